@@ -1,0 +1,33 @@
+#!/usr/bin/env bash
+# Sets up the machine, builds Korvane and runs every test with ctest.
+#   --asan   AddressSanitizer + UBSan build (build-asan/)
+#   --tsan   ThreadSanitizer build (build-tsan/)
+# Further arguments go to ctest (for example -R Engine).
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+cd "$root"
+
+build=build
+sanitize=""
+ctest_args=()
+for arg in "$@"; do
+  case "$arg" in
+    --asan) build=build-asan; sanitize=address ;;
+    --tsan) build=build-tsan; sanitize=thread ;;
+    *) ctest_args+=("$arg") ;;
+  esac
+done
+
+bash scripts/setup.sh
+bash scripts/format.sh --check
+
+cmake -S . -B "$build" -G Ninja -DKORVANE_SANITIZE="$sanitize" \
+  -DKORVANE_BUILD_BENCH="$([ -z "$sanitize" ] && echo ON || echo OFF)" >/dev/null
+cmake --build "$build"
+
+export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0
+export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1
+cd "$build"
+ctest --output-on-failure -j "$(nproc)" "${ctest_args[@]}" 2>&1 | tee ctest.log
+exit "${PIPESTATUS[0]}"

@@ -1,0 +1,20 @@
+#include "midi/midi_alias.h"
+
+namespace korvane {
+
+std::string PortTypeName(int type) {
+  switch (type) {
+    case kAliasNone:
+      return "None";
+    case kAliasMidiIn:
+      return "MIDI IN";
+    case kAliasMidiOut:
+      return "MIDI OUT";
+    case kAliasSerial:
+      return "Serial Port";
+    default:
+      return {};
+  }
+}
+
+}  // namespace korvane
