@@ -1,0 +1,47 @@
+#include "engine/main_thread.h"
+
+#include <chrono>
+
+namespace korvane {
+
+TMainThreadLoop::TMainThreadLoop() : mainThread_(std::this_thread::get_id()) {}
+
+void TMainThreadLoop::RunOnMainAndWait(const std::function<void()>& call) {
+  if (IsMainThread()) {
+    call();
+    return;
+  }
+  TCall item{&call};
+  std::unique_lock lock(mutex_);
+  calls_.push_back(&item);
+  changed_.notify_all();
+  changed_.wait(lock, [&] { return item.Done; });
+}
+
+int TMainThreadLoop::ServePending() {
+  int served = 0;
+  std::unique_lock lock(mutex_);
+  while (!calls_.empty()) {
+    TCall* item = calls_.front();
+    calls_.pop_front();
+    lock.unlock();
+    (*item->Call)();
+    ++served;
+    lock.lock();
+    item->Done = true;
+    changed_.notify_all();
+  }
+  return served;
+}
+
+void TMainThreadLoop::ServeUntil(const std::function<bool()>& done) {
+  for (;;) {
+    ServePending();
+    if (done()) return;
+    std::unique_lock lock(mutex_);
+    // The time-out covers conditions that change without a Wake.
+    changed_.wait_for(lock, std::chrono::milliseconds(10), [&] { return !calls_.empty(); });
+  }
+}
+
+}  // namespace korvane
