@@ -17,4 +17,8 @@ std::string PortTypeName(int type) {
   }
 }
 
+bool IsValidAliasName(std::string_view name) {
+  return !name.empty() && name.find('"') == std::string_view::npos;
+}
+
 }  // namespace korvane

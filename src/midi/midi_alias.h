@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace korvane {
@@ -73,14 +74,19 @@ size_t ReadAliasList(TMidiAliasList& list, std::string_view text, size_t positio
 // Text := "MIDA", the count of the list's aliases of `type`, then their counted names.
 void WriteAliasList(const TMidiAliasList& list, uint8_t type, std::string& text);
 
-// Owns every alias of the program; one instance, created on first use. Main thread only,
-// except for the fields the send paths read.
+// Owns every alias of the program; one instance, created on first use and kept until the
+// program ends. Main thread only, except for the fields the send paths read. A deleted alias
+// stays in the list with type 0 (and port index -1) so that references to it stay valid.
 class TMidiAliasManager {
  public:
+  // Called on the main thread with the manager as sender; may add or remove listeners.
   using TListener = std::function<void(TMidiAliasManager&)>;
 
   static TMidiAliasManager& Instance();
+  TMidiAliasManager(const TMidiAliasManager&) = delete;
+  TMidiAliasManager& operator=(const TMidiAliasManager&) = delete;
 
+  // Lookups by (name, type) ignore the case of the name and never match a deleted alias.
   int IndexOfAlias(std::string_view name, uint8_t type) const;
   TMidiAlias* FindOrCreateAlias(std::string_view name, uint8_t type, bool create);
   int AddAlias(std::string_view name, std::string_view device, uint8_t type);
@@ -106,6 +112,7 @@ class TMidiAliasManager {
   void SaveAliases(TSectionStore& ini) const;
 
  private:
+  TMidiAliasManager() = default;
   void Notify();
 
   std::vector<std::unique_ptr<TMidiAlias>> aliases_;

@@ -1,0 +1,227 @@
+#include <charconv>
+#include <string>
+
+#include "engine/section_store.h"
+#include "engine/text_helpers.h"
+#include "midi/midi_alias.h"
+
+namespace korvane {
+
+namespace {
+
+constexpr std::string_view kAliasSection = "MIDI.alias";
+
+std::string NameKey(int n) {
+  return "Name" + std::to_string(n);
+}
+
+std::string DeviceKey(int n) {
+  return "Device" + std::to_string(n);
+}
+
+// Whole text as a decimal integer, else -1.
+int ReadDecimal(std::string_view text) {
+  int value = -1;
+  const char* end = text.data() + text.size();
+  auto [stop, error] = std::from_chars(text.data(), end, value);
+  return (error == std::errc() && stop == end) ? value : -1;
+}
+
+// "<type>:<device>"; anything else gives a deleted, unbound alias.
+std::pair<uint8_t, std::string> ParseDeviceValue(std::string_view value) {
+  const size_t colon = value.find(':');
+  if (colon == std::string_view::npos || colon == 0) return {kAliasNone, {}};
+  const int type = ReadDecimal(value.substr(0, colon));
+  if (type < kAliasNone || type > kAliasSerial) return {kAliasNone, {}};
+  return {static_cast<uint8_t>(type), std::string(value.substr(colon + 1))};
+}
+
+// A deleted alias must not keep resolving to its old port: the resolution only resets live ones.
+bool MarkDeleted(TMidiAlias& alias) {
+  if (alias.AliasType == kAliasNone) return false;
+  alias.AliasType = kAliasNone;
+  alias.PortIndex = -1;
+  return true;
+}
+
+class TUpdateScope {
+ public:
+  explicit TUpdateScope(TMidiAliasManager& manager) : manager_(manager) { manager_.BeginUpdate(); }
+  ~TUpdateScope() { manager_.EndUpdate(); }
+  TUpdateScope(const TUpdateScope&) = delete;
+  TUpdateScope& operator=(const TUpdateScope&) = delete;
+
+ private:
+  TMidiAliasManager& manager_;
+};
+
+}  // namespace
+
+TMidiAliasManager& TMidiAliasManager::Instance() {
+  static TMidiAliasManager instance;
+  return instance;
+}
+
+int TMidiAliasManager::IndexOfAlias(std::string_view name, uint8_t type) const {
+  if (type == kAliasNone) return -1;
+  for (size_t i = 0; i < aliases_.size(); ++i) {
+    if (aliases_[i]->AliasType == type && SameText(aliases_[i]->Name, name)) {
+      return static_cast<int>(i);
+    }
+  }
+  return -1;
+}
+
+TMidiAlias* TMidiAliasManager::FindOrCreateAlias(std::string_view name, uint8_t type, bool create) {
+  const int index = IndexOfAlias(name, type);
+  if (index >= 0) return aliases_[static_cast<size_t>(index)].get();
+  if (!create) return nullptr;
+  return aliases_.emplace_back(std::make_unique<TMidiAlias>(std::string(name), "", type)).get();
+}
+
+int TMidiAliasManager::AddAlias(std::string_view name, std::string_view device, uint8_t type) {
+  aliases_.push_back(std::make_unique<TMidiAlias>(std::string(name), std::string(device), type));
+  Notify();
+  return AliasCount() - 1;
+}
+
+void TMidiAliasManager::DefineAlias(std::string_view name, uint8_t type, std::string_view device,
+                                    std::string_view newName) {
+  const int index = IndexOfAlias(name, type);
+  if (index < 0) {
+    AddAlias(newName, device, type);
+    return;
+  }
+  TMidiAlias& alias = *aliases_[static_cast<size_t>(index)];
+  if (alias.Name != newName || alias.Device != device) {
+    alias.Name = newName;
+    alias.Device = device;
+    Notify();
+  }
+}
+
+int TMidiAliasManager::SetAliasDevice(std::string_view name, std::string_view device,
+                                      uint8_t type) {
+  const int index = IndexOfAlias(name, type);
+  if (index < 0) return AddAlias(name, device, type);
+  TMidiAlias& alias = *aliases_[static_cast<size_t>(index)];
+  if (!SameText(alias.Device, device)) {
+    alias.Device = device;
+    Notify();
+  }
+  return index;
+}
+
+void TMidiAliasManager::GetAliasesForDevice(std::string_view device, uint8_t type,
+                                            TMidiAliasList& list) const {
+  list.Clear();
+  if (type == kAliasNone) return;
+  for (const auto& alias : aliases_) {
+    if (alias->AliasType == type && SameText(alias->Device, device)) list.Add(alias.get());
+  }
+}
+
+void TMidiAliasManager::DeleteAlias(int index) {
+  TMidiAlias* alias = Alias(index);
+  if (alias != nullptr && MarkDeleted(*alias)) Notify();
+}
+
+void TMidiAliasManager::ClearAliases() {
+  bool changed = false;
+  for (const auto& alias : aliases_) {
+    changed = MarkDeleted(*alias) || changed;
+  }
+  if (changed) Notify();
+}
+
+TMidiAlias* TMidiAliasManager::Alias(int index) const {
+  if (index < 0 || index >= AliasCount()) return nullptr;
+  return aliases_[static_cast<size_t>(index)].get();
+}
+
+int TMidiAliasManager::CountOfType(uint8_t type) const {
+  int count = 0;
+  for (const auto& alias : aliases_) {
+    if (alias->AliasType == type) ++count;
+  }
+  return count;
+}
+
+int TMidiAliasManager::IndexOf(const TMidiAlias* alias) const {
+  for (size_t i = 0; i < aliases_.size(); ++i) {
+    if (aliases_[i].get() == alias) return static_cast<int>(i);
+  }
+  return -1;
+}
+
+void TMidiAliasManager::BeginUpdate() {
+  ++updateCount_;
+}
+
+void TMidiAliasManager::EndUpdate() {
+  if (updateCount_ == 0) return;
+  if (--updateCount_ == 0 && pending_) Notify();
+}
+
+int TMidiAliasManager::AddChangeListener(TListener listener) {
+  for (size_t i = 0; i < listeners_.size(); ++i) {
+    if (!listeners_[i]) {
+      listeners_[i] = std::move(listener);
+      return static_cast<int>(i);
+    }
+  }
+  listeners_.push_back(std::move(listener));
+  return static_cast<int>(listeners_.size()) - 1;
+}
+
+void TMidiAliasManager::RemoveChangeListener(int handle) {
+  if (handle >= 0 && static_cast<size_t>(handle) < listeners_.size()) {
+    listeners_[static_cast<size_t>(handle)] = nullptr;
+  }
+}
+
+void TMidiAliasManager::Notify() {
+  if (updateCount_ > 0) {
+    pending_ = true;
+    return;
+  }
+  pending_ = false;
+  // A listener may add or remove listeners while it runs, which can move or clear its own
+  // record: call a copy, and look each record up again by index.
+  for (size_t i = 0; i < listeners_.size(); ++i) {
+    if (!listeners_[i]) continue;
+    TListener listener = listeners_[i];
+    listener(*this);
+  }
+}
+
+void TMidiAliasManager::LoadAliases(const TSectionStore& ini) {
+  TUpdateScope update(*this);
+  ClearAliases();
+  for (int n = 0;; ++n) {
+    const std::optional<std::string> name = ini.ReadString(kAliasSection, NameKey(n));
+    if (!name) break;
+    if (name->empty()) continue;
+    auto [type, device] =
+        ParseDeviceValue(ini.ReadString(kAliasSection, DeviceKey(n)).value_or(std::string()));
+    aliases_.push_back(std::make_unique<TMidiAlias>(*name, std::move(device), type));
+  }
+  Notify();
+}
+
+void TMidiAliasManager::SaveAliases(TSectionStore& ini) const {
+  int n = 0;
+  for (const auto& alias : aliases_) {
+    const uint8_t type = alias->AliasType;
+    if (type == kAliasNone) continue;
+    ini.WriteString(kAliasSection, NameKey(n), alias->Name);
+    ini.WriteString(kAliasSection, DeviceKey(n), std::to_string(type) + ":" + alias->Device);
+    ++n;
+  }
+  for (; ini.ValueExists(kAliasSection, NameKey(n)); ++n) {
+    ini.DeleteKey(kAliasSection, NameKey(n));
+    ini.DeleteKey(kAliasSection, DeviceKey(n));
+  }
+}
+
+}  // namespace korvane
