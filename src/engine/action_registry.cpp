@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/midi_action.h"
 #include "engine/none_action.h"
 
 namespace korvane {
@@ -37,7 +38,11 @@ std::unique_ptr<TTransAction> CreateAction(std::string_view text, bool incoming)
 
 void RegisterEngineActions() {
   static std::once_flag once;
-  std::call_once(once, [] { RegisterAction("None", MakeAction<TTransNoneAction>); });
+  std::call_once(once, [] {
+    RegisterAction("MID1", MakeAction<TTransMidiAction>);
+    RegisterAction("MID2", MakeAction<TTransMidiAction>);
+    RegisterAction("None", MakeAction<TTransNoneAction>);
+  });
 }
 
 }  // namespace korvane
