@@ -99,6 +99,9 @@ TNumberRead ReadNumber(std::string_view text, size_t position) {
   size_t digitsStart = i;
   uint64_t value = 0;
   bool overflow = false;
+  // "-2147483648" is in range: stored rules write the most negative value that way.
+  const uint64_t decimalLimit =
+      static_cast<uint64_t>(std::numeric_limits<int32_t>::max()) + (negative ? 1 : 0);
   while (i < text.size()) {
     int digit =
         hex ? HexDigitValue(text[i]) : (text[i] >= '0' && text[i] <= '9' ? text[i] - '0' : -1);
@@ -107,7 +110,7 @@ TNumberRead ReadNumber(std::string_view text, size_t position) {
       value = ((value << 4) | static_cast<uint64_t>(digit)) & 0xFFFFFFFFu;
     } else if (!overflow) {
       value = value * 10 + static_cast<uint64_t>(digit);
-      overflow = value > static_cast<uint64_t>(std::numeric_limits<int32_t>::max());
+      overflow = value > decimalLimit;
     }
     ++i;
   }

@@ -70,6 +70,8 @@ TEST(ReadNumber, FollowsSignPrefixAndRangeRules) {
       {"-$FFFFFFFF", -1, 10},
       {"2147483647", INT_MAX, 10},
       {"-2147483647", -INT_MAX, 11},
+      {"-2147483648", INT_MIN, 11},
+      {"2147483648", -1, 10},
   };
   for (const auto& c : cases) {
     TNumberRead read = ReadNumber(c.text, 1);
