@@ -2,12 +2,13 @@
 
 #include <atomic>
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
+
+#include "midi/change_listeners.h"
 
 namespace korvane {
 
@@ -79,8 +80,7 @@ void WriteAliasList(const TMidiAliasList& list, uint8_t type, std::string& text)
 // stays in the list with type 0 (and port index -1) so that references to it stay valid.
 class TMidiAliasManager {
  public:
-  // Called on the main thread with the manager as sender; may add or remove listeners.
-  using TListener = std::function<void(TMidiAliasManager&)>;
+  using TListener = TChangeListeners<TMidiAliasManager>::TListener;
 
   static TMidiAliasManager& Instance();
   TMidiAliasManager(const TMidiAliasManager&) = delete;
@@ -102,23 +102,21 @@ class TMidiAliasManager {
   int CountOfType(uint8_t type) const;
   int IndexOf(const TMidiAlias* alias) const;
 
-  void BeginUpdate();
-  void EndUpdate();
+  void BeginUpdate() { listeners_.BeginUpdate(); }
+  void EndUpdate() { listeners_.EndUpdate(*this); }
   // Returns a handle for RemoveChangeListener; removal frees the slot for reuse.
-  int AddChangeListener(TListener listener);
-  void RemoveChangeListener(int handle);
+  int AddChangeListener(TListener listener) { return listeners_.Add(std::move(listener)); }
+  void RemoveChangeListener(int handle) { listeners_.Remove(handle); }
 
   void LoadAliases(const TSectionStore& ini);
   void SaveAliases(TSectionStore& ini) const;
 
  private:
   TMidiAliasManager() = default;
-  void Notify();
+  void Notify() { listeners_.Notify(*this); }
 
   std::vector<std::unique_ptr<TMidiAlias>> aliases_;
-  std::vector<TListener> listeners_;
-  int updateCount_ = 0;
-  bool pending_ = false;
+  TChangeListeners<TMidiAliasManager> listeners_;
 };
 
 }  // namespace korvane

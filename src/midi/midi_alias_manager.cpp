@@ -44,17 +44,6 @@ bool MarkDeleted(TMidiAlias& alias) {
   return true;
 }
 
-class TUpdateScope {
- public:
-  explicit TUpdateScope(TMidiAliasManager& manager) : manager_(manager) { manager_.BeginUpdate(); }
-  ~TUpdateScope() { manager_.EndUpdate(); }
-  TUpdateScope(const TUpdateScope&) = delete;
-  TUpdateScope& operator=(const TUpdateScope&) = delete;
-
- private:
-  TMidiAliasManager& manager_;
-};
-
 }  // namespace
 
 TMidiAliasManager& TMidiAliasManager::Instance() {
@@ -154,49 +143,8 @@ int TMidiAliasManager::IndexOf(const TMidiAlias* alias) const {
   return -1;
 }
 
-void TMidiAliasManager::BeginUpdate() {
-  ++updateCount_;
-}
-
-void TMidiAliasManager::EndUpdate() {
-  if (updateCount_ == 0) return;
-  if (--updateCount_ == 0 && pending_) Notify();
-}
-
-int TMidiAliasManager::AddChangeListener(TListener listener) {
-  for (size_t i = 0; i < listeners_.size(); ++i) {
-    if (!listeners_[i]) {
-      listeners_[i] = std::move(listener);
-      return static_cast<int>(i);
-    }
-  }
-  listeners_.push_back(std::move(listener));
-  return static_cast<int>(listeners_.size()) - 1;
-}
-
-void TMidiAliasManager::RemoveChangeListener(int handle) {
-  if (handle >= 0 && static_cast<size_t>(handle) < listeners_.size()) {
-    listeners_[static_cast<size_t>(handle)] = nullptr;
-  }
-}
-
-void TMidiAliasManager::Notify() {
-  if (updateCount_ > 0) {
-    pending_ = true;
-    return;
-  }
-  pending_ = false;
-  // A listener may add or remove listeners while it runs, which can move or clear its own
-  // record: call a copy, and look each record up again by index.
-  for (size_t i = 0; i < listeners_.size(); ++i) {
-    if (!listeners_[i]) continue;
-    TListener listener = listeners_[i];
-    listener(*this);
-  }
-}
-
 void TMidiAliasManager::LoadAliases(const TSectionStore& ini) {
-  TUpdateScope update(*this);
+  TUpdateScope<TMidiAliasManager> update(*this);
   ClearAliases();
   for (int n = 0;; ++n) {
     const std::optional<std::string> name = ini.ReadString(kAliasSection, NameKey(n));
