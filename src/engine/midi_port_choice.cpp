@@ -1,5 +1,8 @@
 #include "engine/midi_port_choice.h"
 
+#include "engine/preset_handler.h"
+#include "engine/trans_list.h"
+#include "engine/translate_params.h"
 #include "midi/midi_alias.h"
 
 namespace korvane {
@@ -14,10 +17,14 @@ const TMidiAliasList* ChoosePorts(const TMidiAliasList* own, const TMidiAliasLis
 
 const TMidiAliasList* ChooseWalkPorts(const TMidiAliasList& own, const TTransList* preset,
                                       const TGlobalTranslateParams* context, bool incoming) {
-  (void)preset;
-  (void)context;
-  (void)incoming;
-  return ChoosePorts(&own, nullptr, nullptr);
+  const TPresetHandler* project = nullptr;
+  if (preset != nullptr) project = preset->Project;
+  if (project == nullptr && context != nullptr) project = context->Project;
+  auto defaults = [incoming](const auto* holder) -> const TMidiAliasList* {
+    if (holder == nullptr) return nullptr;
+    return incoming ? &holder->DefaultInPorts : &holder->DefaultOutPorts;
+  };
+  return ChoosePorts(&own, defaults(preset), defaults(project));
 }
 
 }  // namespace korvane

@@ -11,6 +11,8 @@
 #include "engine/line_buffer.h"
 #include "engine/midi_message_text.h"
 #include "engine/midi_port_choice.h"
+#include "engine/preset_handler.h"
+#include "engine/trans_list.h"
 #include "engine/translate_params.h"
 #include "support/alloc_counter.h"
 #include "support/fake_midi_send_target.h"
@@ -356,6 +358,35 @@ TEST_F(MidiActionRun, OwnPortsLimitMatchingAndSending) {
   out.ExecuteOutgoing(record);
   ASSERT_EQ(midiOut.Sent.size(), 1u);
   EXPECT_EQ(midiOut.Sent[0].Aliases, &out.Ports);
+}
+
+TEST_F(MidiActionRun, PresetDefaultsComeBeforeTheProjects) {
+  TMidiAlias a("A", "", kAliasMidiOut);
+  TMidiAlias b("B", "", kAliasMidiOut);
+  TMidiAlias keys("Keys", "", kAliasMidiIn);
+  keys.PortIndex = 4;
+  TPresetHandler project(context, {});
+  context.Project = &project;
+  TTransList preset;
+  preset.Project = &project;
+  project.DefaultOutPorts.Add(&b);
+  project.DefaultInPorts.Add(&keys);
+  record.Preset = &preset;
+  event.Preset = &preset;
+
+  TTransMidiAction out(false);
+  out.LoadFromString("MID1C005");
+  out.ExecuteOutgoing(record);
+  preset.DefaultOutPorts.Add(&a);
+  out.ExecuteOutgoing(record);
+  ASSERT_EQ(midiOut.Sent.size(), 2u);
+  EXPECT_EQ(midiOut.Sent[0].Aliases, &project.DefaultOutPorts);
+  EXPECT_EQ(midiOut.Sent[1].Aliases, &preset.DefaultOutPorts);
+
+  auto in = Incoming("MID1904060");
+  EXPECT_FALSE(Receive(*in, {0x90, 0x40, 0x60}, 3)) << "the project's input ports apply";
+  EXPECT_TRUE(Receive(*in, {0x90, 0x40, 0x60}, 4));
+  context.Project = nullptr;
 }
 
 TEST_F(MidiActionRun, LogsWhatMatchedAndWhatWasSent) {
