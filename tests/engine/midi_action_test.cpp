@@ -8,7 +8,6 @@
 #include "engine/action_registry.h"
 #include "engine/errors.h"
 #include "engine/event_records.h"
-#include "engine/line_buffer.h"
 #include "engine/midi_message_text.h"
 #include "engine/midi_port_choice.h"
 #include "engine/preset_handler.h"
@@ -16,28 +15,15 @@
 #include "engine/translate_params.h"
 #include "support/alloc_counter.h"
 #include "support/fake_midi_send_target.h"
+#include "support/test_log_outputs.h"
 
 namespace korvane {
 namespace {
 
 using test::TAllocationCounter;
 using test::TFakeMidiSendTarget;
-
-struct TCaptureLog : TLogOutput {
-  void LogLine(std::string_view line) override { Lines.emplace_back(line); }
-  std::vector<std::string> Lines;
-};
-
-// Keeps only the last line, in a fixed buffer: logging through it allocates nothing.
-struct TFixedLog : TLogOutput {
-  void LogLine(std::string_view line) override {
-    Last = {};
-    Last.Append(line);
-    ++Count;
-  }
-  TLineBuffer<600> Last;
-  int Count = 0;
-};
+using test::TLastLineLog;
+using test::TRecordingLog;
 
 std::string ReadError(std::string_view text, bool incoming = true) {
   TTransMidiAction action(incoming);
@@ -390,7 +376,7 @@ TEST_F(MidiActionRun, PresetDefaultsComeBeforeTheProjects) {
 }
 
 TEST_F(MidiActionRun, LogsWhatMatchedAndWhatWasSent) {
-  TCaptureLog log;
+  TRecordingLog log;
   event.PresetIndex = 0;
   event.EntryIndex = 2;
   record.PresetIndex = 3;
@@ -453,7 +439,7 @@ TEST_F(MidiActionRun, MatchingAndShortSendsDoNotAllocate) {
   auto sysex = Incoming("MID1F0pp00F7");
   TTransMidiAction out(false);
   out.LoadFromString("MID1B0ggpp");
-  TFixedLog log;
+  TLastLineLog log;
   const std::vector<uint8_t> noteOn{0x90, 0x40, 0x7F};
   const std::vector<uint8_t> sysexStart{0xF0, 0x12};
   const std::vector<uint8_t> sysexEnd{0x00, 0xF7};
