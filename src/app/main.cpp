@@ -3,11 +3,11 @@
 #include <cstdio>
 #include <cstring>
 
+#include "actions/action_registration.h"
 #include "app/version.h"
-#include "engine/action_registry.h"
 
 int main(int argc, char** argv) {
-  korvane::RegisterEngineActions();
+  korvane::RegisterAllActions();
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--help") == 0) {
       std::printf("Usage: korvane [--help] [--version]\n");
