@@ -5,6 +5,8 @@
 #include <optional>
 
 #include "engine/action_registry.h"
+#include "engine/activity_flags.h"
+#include "engine/event_records.h"
 #include "engine/text_helpers.h"
 #include "engine/unknown_action.h"
 #include "engine/variables.h"
@@ -63,6 +65,14 @@ std::unique_ptr<TTransAction> CloneOf(const std::unique_ptr<TTransAction>& actio
   return action ? action->Clone() : nullptr;
 }
 
+// None for a block without rules: an entry has rules or none.
+std::unique_ptr<TTransStepMath> CopyOf(const TTransStepMath* rules) {
+  if (rules == nullptr || rules->Count() == 0) return nullptr;
+  auto copy = std::make_unique<TTransStepMath>();
+  copy->Assign(*rules);
+  return copy;
+}
+
 // Empty for a missing action.
 std::string TextOf(const std::unique_ptr<TTransAction>& action,
                    std::string (TTransAction::*text)() const) {
@@ -98,6 +108,7 @@ void TTransMsg::Assign(const TTransMsg* source) {
     ResetOptions();
     Incoming.reset();
     Outgoing.reset();
+    Rules.reset();
     return;
   }
   Active = source->Active.load();
@@ -106,10 +117,12 @@ void TTransMsg::Assign(const TTransMsg* source) {
   ExtraOptions = source->ExtraOptions;
   Incoming = CloneOf(source->Incoming);
   Outgoing = CloneOf(source->Outgoing);
+  Rules = CopyOf(source->Rules.get());
 }
 
 void TTransMsg::SetActions(std::string_view incomingText, std::string_view outgoingText,
                            const TErrorCallback& onError) {
+  Rules.reset();
   Incoming.reset();
   Outgoing.reset();
   Incoming = ReadAction(incomingText, true, onError);
@@ -149,32 +162,61 @@ std::string TTransMsg::GetOptionsText() const {
   text += FlagText(Stop);
   text += "OutO";
   text += FlagText(OutputOriginal);
+  if (HasRules()) text += Rules->SaveToString();
   text += ExtraOptions;
   return text;
 }
 
 void TTransMsg::ReadOptions(std::string_view text, const TErrorCallback& onError) {
   ResetOptions();
+  Rules.reset();
   size_t position = 0;
+  auto fail = [&](const std::string& reason) {
+    ExtraOptions = text.substr(position);
+    if (onError) onError("corrupt options: " + reason);
+  };
   while (position < text.size()) {
     std::string_view key = text.substr(position, 4);
+    if (key == "StMa") {
+      auto rules = std::make_unique<TTransStepMath>();
+      try {
+        position += rules->LoadFromString(text.substr(position));
+      } catch (const std::exception& error) {
+        return fail(error.what());
+      }
+      Rules = rules->Count() > 0 ? std::move(rules) : nullptr;
+      continue;
+    }
     std::atomic<bool>* flag = key == "Actv"   ? &Active
                               : key == "Stop" ? &Stop
                               : key == "OutO" ? &OutputOriginal
                                               : nullptr;
     int32_t value = ReadHexAt(text, position + 5, 2);
-    if (flag == nullptr || value < 0) {
-      ExtraOptions = text.substr(position);
-      if (onError) onError("corrupt options: " + ExtraOptions);
-      return;
-    }
+    if (flag == nullptr || value < 0) return fail(std::string(text.substr(position)));
     *flag = value > 0;
     position += 6;
   }
 }
 
 bool TTransMsg::IsEmpty() const {
-  return !HasAction(Incoming) && !HasAction(Outgoing) && ExtraOptions.empty();
+  return !HasAction(Incoming) && !HasOutgoing() && !HasRules() && ExtraOptions.empty();
+}
+
+bool TTransMsg::Match(TTransEventRec& event, uint16_t& flags) const {
+  if (!Active.load(std::memory_order_relaxed) || !Incoming) return false;
+  if (Incoming->GetKind() != event.Kind || !Incoming->MatchIncoming(event)) return false;
+  event.PassThru = OutputOriginal.load(std::memory_order_relaxed) ? 1 : 0;
+  flags |= kActivityMatched;
+  return true;
+}
+
+void TTransMsg::Execute(TTransExecRec& record, uint16_t& flags) const {
+  if (!Active.load(std::memory_order_relaxed) || !Outgoing) return;
+  try {
+    if (Outgoing->ExecuteOutgoing(record)) flags |= OutgoingActivity(Outgoing->GetKind());
+  } catch (...) {
+    // An outgoing action that fails ends only itself.
+  }
 }
 
 void TTransMsg::WriteLines(std::vector<std::string>& lines) const {

@@ -10,9 +10,13 @@
 #include <utility>
 #include <vector>
 
+#include "engine/step_math.h"
 #include "engine/trans_action.h"
 
 namespace korvane {
+
+struct TTransEventRec;
+struct TTransExecRec;
 
 // Receives the message of a problem met while reading a text form; may be empty.
 using TErrorCallback = std::function<void(const std::string&)>;
@@ -41,10 +45,10 @@ class TTransMsg {
   // Copies options and clones the actions (not the name); none resets the entry.
   void Assign(const TTransMsg* source);
 
-  // Replaces both actions by new ones read from their texts. A text that names no known action
-  // but reads as a bare MIDI pattern ("90 40 7F") becomes a MIDI action; anything unreadable,
-  // or an action that cannot serve on its side, becomes an unrecognised action keeping the
-  // whole text, and the reason goes to the callback.
+  // Removes the rules and replaces both actions by new ones read from their texts. A text that
+  // names no known action but reads as a bare MIDI pattern ("90 40 7F") becomes a MIDI action;
+  // anything unreadable, or an action that cannot serve on its side, becomes an unrecognised
+  // action keeping the whole text, and the reason goes to the callback.
   void SetActions(std::string_view incomingText, std::string_view outgoingText,
                   const TErrorCallback& onError);
 
@@ -55,13 +59,26 @@ class TTransMsg {
   std::string GetIncomingShortDescription() const;
   std::string GetOutgoingShortDescription() const;
 
+  // The three flags, the rules block when there is at least one rule, then ExtraOptions.
   std::string GetOptionsText() const;
-  // Keys are read up to the first one that cannot be read; from there on the text is kept
-  // verbatim in ExtraOptions (and written back by GetOptionsText).
+  // Replaces flags and rules by what the text holds. Keys are read up to the first one that
+  // cannot be read (a damaged rules block included); from there on the text is kept verbatim
+  // in ExtraOptions (and written back by GetOptionsText).
   void ReadOptions(std::string_view text, const TErrorCallback& onError);
 
-  // Nothing worth storing: no action of either side, no extra options.
+  // Nothing worth storing: no action of either side, no rules, no extra options.
   bool IsEmpty() const;
+  // An outgoing action that can do something (an unrecognised one cannot).
+  bool HasOutgoing() const { return Outgoing && Outgoing->GetKind() != kKindUnknown; }
+  bool HasRules() const { return Rules && Rules->Count() > 0; }
+
+  // Active, with an incoming action of the event's kind that accepts the event (binding its
+  // variables): the event's PassThru becomes OutputOriginal and the match bit is added to the
+  // activity flags. Walk threads; allocates nothing beyond what the action does.
+  bool Match(TTransEventRec& event, uint16_t& flags) const;
+  // Runs the outgoing action of an active entry and adds its kind's activity bit when it did
+  // something. Errors of the action are swallowed.
+  void Execute(TTransExecRec& record, uint16_t& flags) const;
 
   // The four-line form: "Name=", "Incoming=", "Outgoing=", "Options=".
   void WriteLines(std::vector<std::string>& lines) const;
@@ -79,6 +96,8 @@ class TTransMsg {
   std::string Name;
   std::unique_ptr<TTransAction> Incoming;
   std::unique_ptr<TTransAction> Outgoing;
+  // None when the entry has no rules.
+  std::unique_ptr<TTransStepMath> Rules;
   std::atomic<bool> Active{true};
   std::atomic<bool> OutputOriginal{false};
   std::atomic<bool> Stop{false};

@@ -56,7 +56,6 @@ TEST_F(TransMsg, ReadsOptionsUpToTheFirstUnreadableKey) {
       {"Actv00StopZZ", false, false, false, "StopZZ", "Actv00Stop00OutO00StopZZ"},
       {"Actv00Stop1", false, false, false, "Stop1", "Actv00Stop00OutO00Stop1"},
       {"Actv00Sto", false, false, false, "Sto", "Actv00Stop00OutO00Sto"},
-      {"StMa0001", true, false, false, "StMa0001", "Actv01Stop00OutO00StMa0001"},
   };
   for (const TOptionsCase& c : cases) {
     errors.clear();
@@ -77,6 +76,70 @@ TEST_F(TransMsg, ReadsOptionsUpToTheFirstUnreadableKey) {
     reread->ReadOptions(entry->GetOptionsText(), nullptr);
     EXPECT_EQ(reread->GetOptionsText(), c.Written) << "written form reads back the same";
   }
+}
+
+TEST_F(TransMsg, RulesBlockInOptions) {
+  struct TCase {
+    const char* Text;
+    size_t Rules;
+    const char* Extra;
+    const char* Error;
+    const char* Written;
+  };
+  const TCase cases[] = {
+      {"Actv00StMa00000001pp=1Stop01", 1, "", nullptr, "Actv00Stop01OutO00StMa00000001pp=1"},
+      {"StMa00000002if(pp<10)pp=pp+1skipOutO01", 2, "", nullptr,
+       "Actv01Stop00OutO01StMa00000002if(pp<10)pp=pp+1skip"},
+      {"StMa00000001pp=1StMa00000001qq=2", 1, "", nullptr, "Actv01Stop00OutO00StMa00000001qq=2"},
+      {"StMa00000001pp=1StMa0003abc0000", 0, "", nullptr, "Actv01Stop00OutO00"},
+      {"StMa00000001pp=1Zz", 1, "Zz", "corrupt options: Zz",
+       "Actv01Stop00OutO00StMa00000001pp=1Zz"},
+      {"Stop01StMa000", 0, "StMa000", "corrupt options: corrupt rule", "Actv01Stop01OutO00StMa000"},
+      {"StMa00000002skipActv00", 0, "StMa00000002skipActv00", "corrupt options: corrupt rule",
+       "Actv01Stop00OutO00StMa00000002skipActv00"},
+      {"StMa00090001skip", 0, "StMa00090001skip", "corrupt options: Wrong string format",
+       "Actv01Stop00OutO00StMa00090001skip"},
+  };
+  for (const TCase& c : cases) {
+    errors.clear();
+    TEntryRef entry = TEntryRef::Make("e");
+    entry->ReadOptions("StMa00000001xx=9", nullptr);
+    entry->ReadOptions(c.Text, Collect());
+    EXPECT_EQ(entry->Rules ? entry->Rules->Count() : 0u, c.Rules) << c.Text;
+    EXPECT_EQ(entry->ExtraOptions, c.Extra) << c.Text;
+    EXPECT_EQ(errors, c.Error ? std::vector<std::string>{c.Error} : std::vector<std::string>{})
+        << c.Text;
+    EXPECT_EQ(entry->GetOptionsText(), c.Written) << c.Text;
+  }
+}
+
+TEST_F(TransMsg, RulesTravelWithTheEntry) {
+  TEntryRef source = TEntryRef::Make("Trak", nullptr, "StMa0004calc0001pp=pp+1", "Trak");
+  ASSERT_TRUE(source->HasRules());
+  EXPECT_FALSE(TEntryRef::Make("", nullptr, "StMa00000001pp=1", "")->IsEmpty());
+
+  TEntryRef copy = source->Clone();
+  ASSERT_TRUE(copy->HasRules());
+  EXPECT_NE(copy->Rules.get(), source->Rules.get());
+  EXPECT_EQ(*copy->Rules, *source->Rules);
+
+  TEntryRef assigned = TEntryRef::Make("other", nullptr, "StMa00000001qq=1", "");
+  assigned->Assign(TEntryRef::Make("Trak", nullptr, "", "").get());
+  EXPECT_FALSE(assigned->Rules) << "a source without rules leaves none";
+  assigned->Assign(source.get());
+  EXPECT_EQ(assigned->GetOptionsText(), source->GetOptionsText());
+
+  std::vector<std::string> lines;
+  source->WriteLines(lines);
+  TEntryRef reread = TEntryRef::Make("x");
+  size_t position = 0;
+  ASSERT_TRUE(reread->ReadLines(lines, position, nullptr));
+  EXPECT_EQ(reread->GetOptionsText(), "Actv01Stop00OutO00StMa0004calc0001pp=pp+1");
+
+  source->SetActions("Trak", "None", nullptr);
+  EXPECT_FALSE(source->Rules) << "new actions start without rules";
+  assigned->Assign(nullptr);
+  EXPECT_FALSE(assigned->Rules);
 }
 
 TEST_F(TransMsg, BareMidiPatternBecomesMidiAction) {
