@@ -7,6 +7,7 @@
 
 #include "engine/midi_action.h"
 #include "engine/none_action.h"
+#include "engine/timer_action.h"
 
 namespace korvane {
 
@@ -39,6 +40,7 @@ std::unique_ptr<TTransAction> CreateAction(std::string_view text, bool incoming)
 void RegisterEngineActions() {
   static std::once_flag once;
   std::call_once(once, [] {
+    RegisterAction("Tim0", MakeAction<TTransTimerAction>);
     RegisterAction("MID1", MakeAction<TTransMidiAction>);
     RegisterAction("MID2", MakeAction<TTransMidiAction>);
     RegisterAction("None", MakeAction<TTransNoneAction>);

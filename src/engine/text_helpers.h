@@ -39,6 +39,9 @@ bool StartsWith(std::string_view text, std::string_view prefix, bool ignoreCase)
 // Byte-wise case-insensitive equality (ASCII letters).
 bool SameText(std::string_view a, std::string_view b);
 
+// Without blanks and control characters at both ends.
+std::string_view Trim(std::string_view text);
+
 bool IsAbsolutePath(std::string_view text);
 std::string JoinPath(std::string_view directory, std::string_view name);
 std::string TrimAndUnquote(std::string_view text);
