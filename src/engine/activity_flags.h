@@ -32,8 +32,14 @@ inline constexpr uint16_t kActivityAnyOut = kActivityMidiOut | kActivityTimerOut
                                             kActivityMouseOut | kActivityWindowMessageOut |
                                             kActivityThru | kActivityOtherOut;
 
+// Kinds 5, 6, 7, 9 and 10 share one incoming and one outgoing bit.
+constexpr bool SharesOtherBits(int kind) {
+  return (kind >= kKindPresetChange && kind <= kKindNone) || kind == 9 || kind == kKindExecuteFile;
+}
+
 // The bit of an incoming event of that kind; 0 for kinds without one.
 constexpr uint16_t IncomingActivity(int kind) {
+  if (SharesOtherBits(kind)) return kActivityOtherIn;
   switch (kind) {
     case kKindMidi:
       return kActivityMidiIn;
@@ -43,12 +49,6 @@ constexpr uint16_t IncomingActivity(int kind) {
       return kActivityMouseIn;
     case kKindTimer:
       return kActivityTimerIn;
-    case kKindPresetChange:
-    case kKindEnable:
-    case kKindNone:
-    case 9:
-    case kKindExecuteFile:
-      return kActivityOtherIn;
     default:
       return 0;
   }
@@ -56,6 +56,7 @@ constexpr uint16_t IncomingActivity(int kind) {
 
 // The bit of an outgoing action of that kind that did something; 0 for kinds without one.
 constexpr uint16_t OutgoingActivity(int kind) {
+  if (SharesOtherBits(kind)) return kActivityOtherOut;
   switch (kind) {
     case kKindMidi:
       return kActivityMidiOut;
@@ -67,12 +68,6 @@ constexpr uint16_t OutgoingActivity(int kind) {
       return kActivityTimerOut;
     case kKindWindowMessage:
       return kActivityWindowMessageOut;
-    case kKindPresetChange:
-    case kKindEnable:
-    case kKindNone:
-    case 9:
-    case kKindExecuteFile:
-      return kActivityOtherOut;
     default:
       return 0;
   }

@@ -82,7 +82,7 @@ int TPresetHandler::FindPreset(std::string_view name) const {
 }
 
 TTransList& TPresetHandler::NewPreset() {
-  auto preset = std::make_unique<TLockableTransList>();
+  std::shared_ptr<TTransList> preset = std::make_shared<TLockableTransList>();
   Wire(*preset);
   TTransList& result = *preset;
   TProjectGuard guard(*this);
@@ -114,7 +114,7 @@ TTransList* TPresetHandler::AddCopyOfPreset(const TTransList& source) {
 }
 
 bool TPresetHandler::DeletePreset(int index) {
-  std::unique_ptr<TTransList> removed;
+  std::shared_ptr<TTransList> removed;
   {
     TProjectGuard guard(*this);
     if (Get(index) == nullptr) return false;
@@ -265,7 +265,7 @@ void TPresetHandler::Clear() {
   {
     TProjectGuard guard(*this);
     hadPresets = !presets_.empty();
-    std::vector<std::unique_ptr<TTransList>> old;
+    std::vector<std::shared_ptr<TTransList>> old;
     old.swap(presets_);
     // Also without presets: a project closed must not keep the file it came from, or the
     // next save would overwrite that file with another project.

@@ -143,7 +143,8 @@ class TPresetHandler {
   void NotifyPresetListChanged();
   void NotifyPresetChanged(TTransList* preset);
 
-  std::vector<std::unique_ptr<TTransList>> presets_;
+  // Shared with the executions queued for them (see TTransList).
+  std::vector<std::shared_ptr<TTransList>> presets_;
   std::vector<TTimerName> timerNames_;
   int updateCount_ = 0;
 };

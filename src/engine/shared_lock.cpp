@@ -20,6 +20,7 @@ struct TSharedHold {
 // Plain data, so the table lives in static thread storage and costs no allocation.
 thread_local std::array<TSharedHold, TSharedLock::kMaxSharedHolds> tHolds{};
 thread_local int tHoldCount = 0;
+thread_local int tPriorityDepth = 0;
 
 TSharedHold* FindHold(const TSharedLock* lock) {
   for (int i = 0; i < tHoldCount; ++i) {
@@ -42,9 +43,10 @@ void TSharedLock::LockShared() {
   if (tHoldCount == kMaxSharedHolds) {
     throw std::length_error("Too many shared locks held by one thread");
   }
+  const uint32_t blockers = tPriorityDepth > 0 ? kWriterHolds : kWriterHolds | kWaitingMask;
   uint32_t state = state_.load(std::memory_order_relaxed);
   for (;;) {
-    if ((state & (kWriterHolds | kWaitingMask)) != 0) {
+    if ((state & blockers) != 0) {
       state_.wait(state, std::memory_order_relaxed);
       state = state_.load(std::memory_order_relaxed);
     } else if (state_.compare_exchange_weak(state, state + 1, std::memory_order_acquire,
@@ -100,6 +102,14 @@ void TSharedLock::UnlockExclusive() {
 
 uint32_t TSharedLock::WaitingWriters() const {
   return (state_.load(std::memory_order_relaxed) & kWaitingMask) / kWaitingUnit;
+}
+
+TSharedLockPriority::TSharedLockPriority() {
+  ++tPriorityDepth;
+}
+
+TSharedLockPriority::~TSharedLockPriority() {
+  --tPriorityDepth;
 }
 
 void TSharedLock::ReleaseOwnership() {

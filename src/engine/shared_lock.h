@@ -49,6 +49,18 @@ class TSharedLock {
   int ownerDepth_ = 0;
 };
 
+// While one lives, the shared holds that this thread takes wait only for a thread holding the
+// lock exclusively, not for threads waiting to take it. For a thread that takes shared holds
+// while holding another lock that the holders may need themselves (the timer thread fires
+// under its own lock): waiting behind a writer that waits for such a holder would never end.
+class TSharedLockPriority {
+ public:
+  TSharedLockPriority();
+  ~TSharedLockPriority();
+  TSharedLockPriority(const TSharedLockPriority&) = delete;
+  TSharedLockPriority& operator=(const TSharedLockPriority&) = delete;
+};
+
 // Holds a TSharedLock for a scope.
 class TSharedLockGuard {
  public:

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -17,7 +18,10 @@ class TPresetHandler;
 
 // A preset: an ordered list of translator entries, its name, its switches and its default
 // ports. Only the main thread changes a preset; walks read it from any thread.
-class TTransList {
+//
+// The project holds its presets through shared pointers, and so does every execution waiting
+// in the engine's queue: a preset deleted meanwhile stays valid until that execution has run.
+class TTransList : public std::enable_shared_from_this<TTransList> {
  public:
   using TChangeHandler = std::function<void(TTransList&)>;
 

@@ -1,0 +1,14 @@
+#include <pthread.h>
+#include <sched.h>
+
+#include "platform/thread_priority.h"
+
+namespace korvane {
+
+void RaiseThreadPriority() {
+  sched_param param{};
+  param.sched_priority = sched_get_priority_max(SCHED_FIFO);
+  pthread_setschedparam(pthread_self(), SCHED_FIFO, &param);
+}
+
+}  // namespace korvane
