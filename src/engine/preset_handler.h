@@ -14,6 +14,7 @@
 namespace korvane {
 
 class TGlobalTranslateParams;
+class TIniFile;
 
 struct TTimerName {
   std::string Name;
@@ -94,6 +95,20 @@ class TPresetHandler {
   void Start();
   // By display name, byte by byte.
   void SortPresets();
+
+  // The project file (project_file_load.cpp, project_file_save.cpp). LoadFromFile raises
+  // EFileError for a file that is missing or cannot be read, else returns Load's result.
+  bool LoadFromFile(const std::string& fileName, bool startAfterLoad, bool merge,
+                    const TErrorCallback& onError);
+  // Replaces the project by the file's (or, merging, appends its presets and takes its MIDI
+  // routes). False when an error ended the load early; the presets read so far stay. Problems
+  // of single entries go to the callback without ending the load.
+  bool Load(const TIniFile& ini, const std::string& fileName, bool startAfterLoad, bool merge,
+            const TErrorCallback& onError);
+  // Writes the whole project and makes the file the project's; raises EFileError when the
+  // file cannot be written (the file then keeps its old content). A preset that could not be
+  // written is reported through the callback.
+  void SaveToFile(const std::string& fileName, const TErrorCallback& onError);
 
   void BeginUpdate() { ++updateCount_; }
   // The last one raises OnProjectChanged and OnPresetListChanged.

@@ -14,6 +14,8 @@
 namespace korvane {
 
 class TGlobalTranslateParams;
+class TIniFile;
+class TIniSection;
 class TPresetHandler;
 
 // A preset: an ordered list of translator entries, its name, its switches and its default
@@ -65,6 +67,14 @@ class TTransList : public std::enable_shared_from_this<TTransList> {
   void SetDefaultOutPorts(const TMidiAliasList& ports);
   // Raises OnChange.
   void Changed();
+
+  // One preset section of a project file of that version (preset_file.cpp); returns the number
+  // of entries. Problems of single entries go to the callback with the preset's and the
+  // entry's names; a damaged port list raises.
+  int Load(const TIniSection& section, int version, const TErrorCallback& onError);
+  // Replaces the section of that name by this preset; returns the number of entries written,
+  // or -1 when writing failed.
+  int Save(TIniFile& ini, std::string_view section) const;
 
   TPresetHandler* Project = nullptr;
   std::string Name;
