@@ -30,9 +30,9 @@ TWalkEnd WalkPreset(TTransList& preset, TTransEventRec& event, uint16_t& flags,
   if (!Walks(preset, event)) return TWalkEnd::kWalkOn;
   event.Preset = &preset;
   TTransListGuard guard(preset, false);
-  const int count = preset.Count();
+  const int count = preset.CountLocked();
   for (int i = 0; i < count; ++i) {
-    TTransMsg* entry = preset.Get(i);
+    TTransMsg* entry = preset.GetLocked(i);
     event.EntryIndex = i;
     if (!entry->Match(event, flags)) continue;
     if (entry->HasRules()) {

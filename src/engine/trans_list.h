@@ -41,6 +41,10 @@ class TTransList : public std::enable_shared_from_this<TTransList> {
   // the lock is held (or while a TEntryRef to it is).
   int Count() const;
   TTransMsg* Get(int index) const;
+  // The same for a caller that holds the lock already (a walk): no locking per call. The
+  // index must be in range.
+  int CountLocked() const { return static_cast<int>(entries_.size()); }
+  TTransMsg* GetLocked(int index) const { return entries_[index].get(); }
 
   // Returns the new index, or -1 (list unchanged) for a bad index or an entry without name.
   int Add(TEntryRef entry);

@@ -180,7 +180,7 @@ TEST_F(Engine, PanicLetsEveryMessagePassUntilResumed) {
 }
 
 TEST_F(Engine, MessagesWithoutBytesAreNotProcessed) {
-  Add(AddPreset(), "MID1", "", "MID1B00101");
+  Add(AddPreset(), "MID1400000", "", "MID1B00101");
   lastFlags = 0xFFFF;
   EXPECT_FALSE(Midi(0x40)) << "a data byte has no length";
   bool handled = false;
