@@ -6,6 +6,7 @@
 
 #include "engine/move_element.h"
 #include "engine/translate_params.h"
+#include "midi/midi_router.h"
 
 namespace korvane {
 
@@ -275,6 +276,8 @@ void TPresetHandler::Clear() {
       preset->SetActive(false);
       preset.reset();
     }
+    // Routes belong to the project: the next project must not forward through this one's.
+    TMidiRouter::Instance().ClearRoutes();
     timerNames_.clear();
     Author.clear();
     AuthorContact.clear();
