@@ -14,8 +14,10 @@
 #include "engine/action_registry.h"
 #include "engine/activity_flags.h"
 #include "engine/main_thread.h"
+#include "engine/timer_action.h"
 #include "engine/trans_list.h"
 #include "engine_test_support.h"
+#include "manual_timers.h"
 #include "support/alloc_counter.h"
 #include "support/fake_midi_send_target.h"
 
@@ -348,6 +350,29 @@ TEST_F(Engine, OnEventSeesEveryProcessedEvent) {
   engine.ThruSent();
   EXPECT_EQ(kinds, (std::vector<int>{kKindMidi, kKindPresetChange}));
   EXPECT_EQ(lastFlags, kActivityThru);
+}
+
+TEST_F(Engine, TimerFiringsBecomeTimerEventsUntilTheProjectStarts) {
+  test::TManualTimers timers;
+  TTransEngine timed(loop, &timers.Manager());
+  timed.Context().MidiOut = &midiOut;
+  TTransList& preset = timed.Project().NewPreset();
+  preset.Active = true;
+  Add(preset, "Tim0TimT0005blink", "", "MID1B00101");
+  uint16_t flags = 0;
+  timed.SetActivityHandler([&](void*, uint16_t reported) { flags = reported; });
+
+  TTransTimerAction start(false);
+  start.LoadFromString("Tim0TimS0005blink0:10:20");
+  TTransExecRec bare;
+  start.ExecuteOutgoing(bare);
+  timers.Run(40);
+  EXPECT_EQ(Sent(), Strings({"0101B0", "0101B0"}));
+  EXPECT_EQ(flags, kActivityTimerIn | kActivityMatched | kActivityMidiOut);
+
+  timed.Project().Start();
+  timers.Run(100);
+  EXPECT_EQ(midiOut.Sent.size(), 2u) << "starting a project stops the timers";
 }
 
 TEST_F(Engine, ShortMidiPathAllocatesNothing) {
