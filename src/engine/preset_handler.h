@@ -105,9 +105,12 @@ class TPresetHandler {
   // of single entries go to the callback without ending the load.
   bool Load(const TIniFile& ini, const std::string& fileName, bool startAfterLoad, bool merge,
             const TErrorCallback& onError);
-  // Writes the whole project and makes the file the project's; raises EFileError when the
-  // file cannot be written (the file then keeps its old content). A preset that could not be
-  // written is reported through the callback.
+  // Writes the whole project into the INI file; a preset that could not be written is
+  // reported through the callback. Raises std::invalid_argument for a project property that
+  // an INI line cannot hold.
+  void Save(TIniFile& ini, const TErrorCallback& onError) const;
+  // Save into the file, which then becomes the project's; raises EFileError when the file
+  // cannot be written (it then keeps its old content).
   void SaveToFile(const std::string& fileName, const TErrorCallback& onError);
 
   void BeginUpdate() { ++updateCount_; }
