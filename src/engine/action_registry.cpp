@@ -37,6 +37,13 @@ std::unique_ptr<TTransAction> CreateAction(std::string_view text, bool incoming)
   return nullptr;
 }
 
+std::vector<std::string> RegisteredActionTags() {
+  std::vector<std::string> tags;
+  for (const TRegistration& entry : Registry())
+    tags.push_back(entry.Tag);
+  return tags;
+}
+
 void RegisterEngineActions() {
   static std::once_flag once;
   std::call_once(once, [] {
