@@ -88,8 +88,8 @@ void TRuntimeDispatcher::ProcessWork() {
   if (work_.Type == kSlotEvent) {
     try {
       host_.ProcessQueuedEvent(work_.Event);
-    } catch (...) {
-      // Processing ends its own errors; nothing may end this thread.
+    } catch (const std::exception& error) {
+      host_.ReportError(error.what());
     }
     work_.Event.PresetName = std::string();
     return;
@@ -97,11 +97,7 @@ void TRuntimeDispatcher::ProcessWork() {
   work_.Record.Locals = &work_.Locals;
   if (work_.Entry && work_.Entry->Outgoing) {
     if (work_.Entry->Outgoing->GetThreadLevel() > 1) {
-      try {
-        mainThread_.RunOnMainAndWait([this] { RunAction(false); });
-      } catch (const std::exception& error) {
-        host_.ReportError(error.what());
-      }
+      mainThread_.RunOnMainAndWait([this] { RunAction(false); });
     } else {
       RunAction(true);
     }

@@ -49,9 +49,9 @@ class TRuntimeDispatcher {
   TRuntimeDispatcher(const TRuntimeDispatcher&) = delete;
   TRuntimeDispatcher& operator=(const TRuntimeDispatcher&) = delete;
 
-  // Any thread; allocates nothing. The entry, the preset and the locals are taken along; a
-  // full queue drops the action and reports "Message queue is full!". Nothing happens once
-  // the dispatcher has been stopped.
+  // Any thread. The entry, the preset and the locals are taken along; a full queue drops the
+  // action and reports "Message queue is full!". Allocates nothing but that report. Nothing
+  // happens once the dispatcher has been stopped.
   void QueueAction(const TTransExecRec& record);
   // As QueueAction; copies the event with its preset name.
   void QueueEvent(const TTransEventRec& event);
