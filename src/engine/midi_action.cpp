@@ -10,6 +10,7 @@
 #include "engine/text_helpers.h"
 #include "engine/translate_params.h"
 #include "engine/variables.h"
+#include "midi/midi_description.h"
 #include "midi/midi_send_target.h"
 
 namespace korvane {
@@ -133,6 +134,11 @@ std::string TTransMidiAction::GetDescription() const {
     text.push_back(' ');
   }
   return text;
+}
+
+std::string TTransMidiAction::GetShortDescription() const {
+  if (!Description.empty()) return Description;
+  return DescribeMidiText(pattern_, true);
 }
 
 bool TTransMidiAction::LiteralsMatch(const uint8_t* data, int32_t count, int32_t offset) const {

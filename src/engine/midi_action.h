@@ -34,6 +34,8 @@ class TTransMidiAction : public TTransAction {
   std::string SaveToString() const override;
   size_t LoadFromString(std::string_view text) override;
   std::string GetDescription() const override;
+  // The user's description, else the readable form of the messages (note and channel names).
+  std::string GetShortDescription() const override;
   // Runs on the MIDI input thread; allocates nothing.
   bool MatchIncoming(TTransEventRec& event) override;
   // Runs inline for short messages (allocates nothing) and on the dispatcher for long ones.

@@ -2,8 +2,8 @@
 
 namespace korvane {
 
-// Raises the calling thread to the highest real-time priority when the process may; otherwise
-// the thread keeps its priority, silently.
-void RaiseThreadPriority();
+// Raises the calling thread to a real-time priority (the highest when none is given) when the
+// process may; otherwise the thread keeps its priority, silently.
+void RaiseThreadPriority(int priority = -1);
 
 }  // namespace korvane

@@ -130,10 +130,11 @@ TEST(MidiActionText, DescriptionsKindAndThreadLevel) {
   TTransMidiAction action(true);
   action.LoadFromString("90 pp 7F");
   EXPECT_EQ(action.GetDescription(), "MIDI 90 pp 7F ");
-  EXPECT_EQ(action.GetShortDescription(), "MIDI 90 pp 7F ");
+  EXPECT_EQ(action.GetShortDescription(), "Note On #1: Note pp, vel 127");
   EXPECT_EQ(action.GetThreadLevel(), 0);
   action.Description = "Note";
   EXPECT_EQ(action.GetDescription(), "Note");
+  EXPECT_EQ(action.GetShortDescription(), "Note");
   action.LoadFromString("MID1F07E7FF7");
   EXPECT_EQ(action.GetThreadLevel(), 1);
   EXPECT_EQ(action.GetKind(), kKindMidi);

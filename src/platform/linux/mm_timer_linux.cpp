@@ -1,12 +1,12 @@
 #include "platform/linux/mm_timer_linux.h"
 
-#include <pthread.h>
-#include <sched.h>
 #include <time.h>
 
 #include <cerrno>
 #include <cstdint>
 #include <utility>
+
+#include "platform/thread_priority.h"
 
 namespace korvane {
 
@@ -31,13 +31,6 @@ timespec ToTimespec(int64_t nanos) {
   at.tv_sec = static_cast<time_t>(nanos / kNanosPerSecond);
   at.tv_nsec = static_cast<long>(nanos % kNanosPerSecond);
   return at;
-}
-
-void RaisePriority() {
-  sched_param param{};
-  param.sched_priority = kRealtimePriority;
-  // Refused without the right to real-time scheduling: the timer then keeps normal priority.
-  pthread_setschedparam(pthread_self(), SCHED_FIFO, &param);
 }
 
 }  // namespace
@@ -73,7 +66,7 @@ void TLinuxMMTimer::Stop() {
 
 void TLinuxMMTimer::Run(uint32_t periodMs) {
   tTicking = this;
-  RaisePriority();
+  RaiseThreadPriority(kRealtimePriority);
   const int64_t period = static_cast<int64_t>(periodMs) * kNanosPerMilli;
   int64_t deadline = MonotonicNanos();
   while (Running()) {

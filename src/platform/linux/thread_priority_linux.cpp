@@ -5,9 +5,9 @@
 
 namespace korvane {
 
-void RaiseThreadPriority() {
+void RaiseThreadPriority(int priority) {
   sched_param param{};
-  param.sched_priority = sched_get_priority_max(SCHED_FIFO);
+  param.sched_priority = priority >= 0 ? priority : sched_get_priority_max(SCHED_FIFO);
   pthread_setschedparam(pthread_self(), SCHED_FIFO, &param);
 }
 
