@@ -1,0 +1,253 @@
+#include "platform/loopback/loopback_midi_system.h"
+
+#include <algorithm>
+#include <atomic>
+#include <mutex>
+#include <optional>
+#include <utility>
+
+#include "platform/midi_message_bytes.h"
+#include "platform/midi_message_ring.h"
+#include "platform/midi_send_gate.h"
+
+namespace korvane {
+
+namespace {
+
+constexpr size_t kSentCells = 8192;
+
+class TLoopbackInput;
+
+struct TInputDevice {
+  explicit TInputDevice(std::string_view name) : Name(name) {}
+  const std::string Name;
+  TLoopbackInput* Open = nullptr;  // under the core's mutex
+  std::mutex Delivering;           // one injection at a time
+};
+
+struct TOutputDevice {
+  explicit TOutputDevice(std::string_view name) : Name(name) {}
+  const std::string Name;
+  std::atomic<bool> Present{true};
+  TMidiMessageRing Sent{kSentCells, TLoopbackMidiSystem::kMaxLongMessage};
+  std::mutex Reading;  // the ring has one consumer at a time
+};
+
+template <class TDevice>
+std::shared_ptr<TDevice> FindDevice(const std::vector<std::shared_ptr<TDevice>>& devices,
+                                    std::string_view name) {
+  const auto found = std::find_if(devices.begin(), devices.end(),
+                                  [name](const auto& device) { return device->Name == name; });
+  return found == devices.end() ? nullptr : *found;
+}
+
+template <class TDevice>
+std::vector<std::string> NamesOf(const std::vector<std::shared_ptr<TDevice>>& devices) {
+  std::vector<std::string> names;
+  names.reserve(devices.size());
+  for (const auto& device : devices)
+    names.push_back(device->Name);
+  return names;
+}
+
+}  // namespace
+
+struct TLoopbackMidiSystem::TCore {
+  std::mutex Mutex;
+  std::vector<std::shared_ptr<TInputDevice>> Inputs;
+  std::vector<std::shared_ptr<TOutputDevice>> Outputs;
+
+  TMidiDeviceListing Listing() {
+    std::lock_guard lock(Mutex);
+    return {NamesOf(Inputs), NamesOf(Outputs)};
+  }
+};
+
+namespace {
+
+class TLoopbackInput final : public TMidiInputConnection {
+ public:
+  TLoopbackInput(std::shared_ptr<TLoopbackMidiSystem::TCore> core,
+                 std::shared_ptr<TInputDevice> device, TMidiInputHandlers handlers)
+      : core_(std::move(core)), device_(std::move(device)), handlers_(std::move(handlers)) {}
+  ~TLoopbackInput() override { Close(); }
+
+  void Start() override { started_.store(true, std::memory_order_release); }
+  void Stop() override { started_.store(false, std::memory_order_release); }
+  bool IsStarted() const override { return started_.load(std::memory_order_acquire); }
+
+  void Close() override {
+    {
+      std::lock_guard lock(core_->Mutex);
+      if (device_->Open == this) device_->Open = nullptr;
+    }
+    gate_.Close();
+  }
+
+  TSendGate& Gate() { return gate_; }
+  const TMidiInputHandlers& Handlers() const { return handlers_; }
+
+ private:
+  std::shared_ptr<TLoopbackMidiSystem::TCore> core_;
+  std::shared_ptr<TInputDevice> device_;
+  const TMidiInputHandlers handlers_;
+  std::atomic<bool> started_{false};
+  TSendGate gate_;
+};
+
+class TLoopbackOutput final : public TMidiOutputConnection {
+ public:
+  explicit TLoopbackOutput(std::shared_ptr<TOutputDevice> device) : device_(std::move(device)) {}
+  ~TLoopbackOutput() override { Close(); }
+
+  bool SendShort(uint32_t message) override {
+    const TShortBytes bytes = UnpackShortMessage(message);
+    return bytes.Size > 0 && SendLong({bytes.Bytes.data(), bytes.Size});
+  }
+
+  bool SendLong(std::span<const uint8_t> data) override {
+    const TSendGate::TPass pass(gate_);
+    return pass && device_->Present.load(std::memory_order_acquire) && device_->Sent.Push(data);
+  }
+
+  size_t MaxLongMessage() const override { return device_->Sent.MaxMessage(); }
+  void Close() override { gate_.Close(); }
+
+ private:
+  std::shared_ptr<TOutputDevice> device_;
+  TSendGate gate_;
+};
+
+// Calls `deliver` with the handlers of the open, started connection to the input `name`.
+template <class TDeliver>
+bool DeliverToInput(TLoopbackMidiSystem::TCore& core, std::string_view name, TDeliver deliver) {
+  std::shared_ptr<TInputDevice> device;
+  TLoopbackInput* input = nullptr;
+  std::optional<TSendGate::TPass> pass;
+  {
+    std::lock_guard lock(core.Mutex);
+    device = FindDevice(core.Inputs, name);
+    if (!device || !device->Open) return false;
+    input = device->Open;
+    // Taken under the mutex, so that a Close that has detached the input waits for it.
+    pass.emplace(input->Gate());
+  }
+  if (!*pass) return false;
+  std::lock_guard delivering(device->Delivering);
+  if (!input->IsStarted()) return false;
+  deliver(input->Handlers());
+  return true;
+}
+
+}  // namespace
+
+TLoopbackMidiSystem::TLoopbackMidiSystem() : core_(std::make_shared<TCore>()) {
+  ScanDevices();
+}
+
+TLoopbackMidiSystem::~TLoopbackMidiSystem() = default;
+
+bool TLoopbackMidiSystem::AddDevice(TMidiDirection direction, std::string_view name) {
+  std::lock_guard lock(core_->Mutex);
+  if (direction == TMidiDirection::Input) {
+    if (FindDevice(core_->Inputs, name)) return false;
+    core_->Inputs.push_back(std::make_shared<TInputDevice>(name));
+  } else {
+    if (FindDevice(core_->Outputs, name)) return false;
+    core_->Outputs.push_back(std::make_shared<TOutputDevice>(name));
+  }
+  return true;
+}
+
+bool TLoopbackMidiSystem::RemoveDevice(TMidiDirection direction, std::string_view name) {
+  const auto named = [name](const auto& device) { return device->Name == name; };
+  std::lock_guard lock(core_->Mutex);
+  if (direction == TMidiDirection::Input) return std::erase_if(core_->Inputs, named) > 0;
+  const auto device = FindDevice(core_->Outputs, name);
+  if (!device) return false;
+  device->Present.store(false, std::memory_order_release);
+  std::erase(core_->Outputs, device);
+  return true;
+}
+
+bool TLoopbackMidiSystem::InjectShort(std::string_view input, uint32_t message) {
+  return DeliverToInput(*core_, input, [message](const TMidiInputHandlers& handlers) {
+    if (handlers.Short) handlers.Short(message);
+  });
+}
+
+bool TLoopbackMidiSystem::Inject(std::string_view input, std::span<const uint8_t> bytes) {
+  return DeliverToInput(*core_, input, [bytes](const TMidiInputHandlers& handlers) {
+    DeliverMessage(handlers, bytes);
+  });
+}
+
+std::vector<std::vector<uint8_t>> TLoopbackMidiSystem::TakeSent(std::string_view output) {
+  std::shared_ptr<TOutputDevice> device;
+  {
+    std::lock_guard lock(core_->Mutex);
+    device = FindDevice(core_->Outputs, output);
+  }
+  std::vector<std::vector<uint8_t>> sent;
+  if (!device) return sent;
+  std::lock_guard reading(device->Reading);
+  while (const auto size = device->Sent.FrontSize()) {
+    std::vector<uint8_t> message(*size);
+    device->Sent.PopFront(message.data());
+    sent.push_back(std::move(message));
+  }
+  return sent;
+}
+
+void TLoopbackMidiSystem::ScanDevices() {
+  listing_ = core_->Listing();
+  seen_ = listing_;
+}
+
+int TLoopbackMidiSystem::DeviceCount(TMidiDirection direction) const {
+  return listing_.Count(direction);
+}
+
+std::string TLoopbackMidiSystem::DeviceName(TMidiDirection direction, int index) const {
+  return listing_.Name(direction, index);
+}
+
+std::unique_ptr<TMidiInputConnection> TLoopbackMidiSystem::OpenInput(int index,
+                                                                     TMidiInputHandlers handlers) {
+  const std::string name = listing_.Name(TMidiDirection::Input, index);
+  std::lock_guard lock(core_->Mutex);
+  const auto device = name.empty() ? nullptr : FindDevice(core_->Inputs, name);
+  if (!device) {
+    throw EMidiSystemError(TMidiSystemErrorCode::NoSuchDevice, "The device is not present.");
+  }
+  if (device->Open) {
+    throw EMidiSystemError(TMidiSystemErrorCode::InUse, "The device is already open.");
+  }
+  auto input = std::make_unique<TLoopbackInput>(core_, device, std::move(handlers));
+  device->Open = input.get();
+  return input;
+}
+
+std::unique_ptr<TMidiOutputConnection> TLoopbackMidiSystem::OpenOutput(int index) {
+  const std::string name = listing_.Name(TMidiDirection::Output, index);
+  std::lock_guard lock(core_->Mutex);
+  const auto device = name.empty() ? nullptr : FindDevice(core_->Outputs, name);
+  if (!device) {
+    throw EMidiSystemError(TMidiSystemErrorCode::NoSuchDevice, "The device is not present.");
+  }
+  return std::make_unique<TLoopbackOutput>(device);
+}
+
+void TLoopbackMidiSystem::SetDevicesChangedHandler(std::function<void()> handler) {
+  devicesChanged_ = std::move(handler);
+}
+
+bool TLoopbackMidiSystem::PollDevices() {
+  TMidiDeviceListing current = core_->Listing();
+  const bool changed = current != seen_;
+  seen_ = std::move(current);
+  if (changed && devicesChanged_) devicesChanged_();
+  return changed;
+}
+
+}  // namespace korvane
