@@ -1,0 +1,146 @@
+#include "platform/jack/jack_midi_connections.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "platform/midi_message_bytes.h"
+#include "platform/midi_send_gate.h"
+
+namespace korvane {
+
+namespace {
+
+// Room for bursts of a few thousand short messages, or a few long ones, between two cycles.
+constexpr size_t kQueuedCells = 4096;
+
+// Our port for `device`: "from <device>" or "to <device>", with a number added when the
+// name is taken.
+jack_port_t* RegisterPort(TJackClient& client, const std::string& device, unsigned long flags) {
+  std::string base = ((flags & JackPortIsInput) ? "from " : "to ") + device;
+  std::replace(base.begin(), base.end(), ':', ' ');
+  const size_t room = jack_port_name_size() - jack_client_name_size() - 8;
+  if (base.size() > room) base.resize(room);
+  for (int number = 1; number <= 16; ++number) {
+    const std::string name = number == 1 ? base : base + " " + std::to_string(number);
+    if (jack_port_t* port =
+            jack_port_register(client.Handle(), name.c_str(), JACK_DEFAULT_MIDI_TYPE, flags, 0)) {
+      return port;
+    }
+  }
+  throw EMidiSystemError(TMidiSystemErrorCode::Failed,
+                         "JACK refused a new port for \"" + device + "\".");
+}
+
+void ConnectOrThrow(TJackClient& client, const char* source, const char* destination,
+                    const std::string& device) {
+  if (jack_connect(client.Handle(), source, destination) != 0) {
+    throw EMidiSystemError(TMidiSystemErrorCode::Failed,
+                           "JACK cannot connect to \"" + device + "\".");
+  }
+}
+
+class TJackInput final : public TMidiInputConnection {
+ public:
+  TJackInput(std::shared_ptr<TJackClient> client,
+             std::shared_ptr<std::vector<std::string>> openInputs, std::string device,
+             jack_port_t* port, TMidiInputHandlers handlers)
+      : client_(std::move(client)), openInputs_(std::move(openInputs)), device_(std::move(device)) {
+    port_.Port = port;
+    port_.Handlers = std::move(handlers);
+    openInputs_->push_back(device_);
+    client_->AddInput(port_);
+  }
+  ~TJackInput() override { Close(); }
+
+  void Start() override { port_.Started.store(true, std::memory_order_release); }
+  void Stop() override { port_.Started.store(false, std::memory_order_release); }
+  bool IsStarted() const override { return port_.Started.load(std::memory_order_acquire); }
+
+  void Close() override {
+    if (closed_) return;
+    closed_ = true;
+    client_->RemoveInput(port_);
+    if (client_->Alive()) jack_port_unregister(client_->Handle(), port_.Port);
+    std::erase(*openInputs_, device_);
+  }
+
+  const char* PortName() const { return jack_port_name(port_.Port); }
+
+ private:
+  std::shared_ptr<TJackClient> client_;
+  std::shared_ptr<std::vector<std::string>> openInputs_;
+  const std::string device_;
+  TJackInputPort port_;
+  bool closed_ = false;
+};
+
+class TJackOutput final : public TMidiOutputConnection {
+ public:
+  TJackOutput(std::shared_ptr<TJackClient> client, jack_port_t* port)
+      : client_(std::move(client)), port_(kQueuedCells, client_->MaxEvent()) {
+    port_.Port = port;
+    client_->AddOutput(port_);
+  }
+  ~TJackOutput() override { Close(); }
+
+  bool SendShort(uint32_t message) override {
+    const TShortBytes bytes = UnpackShortMessage(message);
+    return bytes.Size > 0 && SendLong({bytes.Bytes.data(), bytes.Size});
+  }
+
+  bool SendLong(std::span<const uint8_t> data) override {
+    const TSendGate::TPass pass(gate_);
+    if (!pass || data.empty() || data.size() > port_.Queued.MaxMessage()) return false;
+    return client_->WriteInCycle(port_, data) || port_.Queued.Push(data);
+  }
+
+  size_t MaxLongMessage() const override { return port_.Queued.MaxMessage(); }
+
+  void Close() override {
+    gate_.Close();
+    if (closed_) return;
+    closed_ = true;
+    const bool alive = client_->Alive();
+    if (alive) {
+      // Until the device no longer reads the port, the process thread keeps clearing its
+      // buffer, so that the last cycle's events are not heard again.
+      jack_port_disconnect(client_->Handle(), port_.Port);
+      client_->WaitCycles(2);
+    }
+    client_->RemoveOutput(port_);
+    if (alive) jack_port_unregister(client_->Handle(), port_.Port);
+  }
+
+  const char* PortName() const { return jack_port_name(port_.Port); }
+
+ private:
+  std::shared_ptr<TJackClient> client_;
+  TJackOutputPort port_;
+  TSendGate gate_;
+  bool closed_ = false;
+};
+
+}  // namespace
+
+std::unique_ptr<TMidiInputConnection> OpenJackInput(
+    std::shared_ptr<TJackClient> client, std::shared_ptr<std::vector<std::string>> openInputs,
+    const std::string& device, TMidiInputHandlers handlers) {
+  if (std::find(openInputs->begin(), openInputs->end(), device) != openInputs->end()) {
+    throw EMidiSystemError(TMidiSystemErrorCode::InUse, "The device is already open.");
+  }
+  jack_port_t* port = RegisterPort(*client, device, JackPortIsInput);
+  auto input = std::make_unique<TJackInput>(client, std::move(openInputs), device, port,
+                                            std::move(handlers));
+  ConnectOrThrow(*client, device.c_str(), input->PortName(), device);
+  return input;
+}
+
+std::unique_ptr<TMidiOutputConnection> OpenJackOutput(std::shared_ptr<TJackClient> client,
+                                                      const std::string& device) {
+  jack_port_t* port = RegisterPort(*client, device, JackPortIsOutput);
+  auto output = std::make_unique<TJackOutput>(client, port);
+  ConnectOrThrow(*client, output->PortName(), device.c_str(), device);
+  return output;
+}
+
+}  // namespace korvane

@@ -1,0 +1,49 @@
+#include "jack_probe.h"
+
+#include <stdexcept>
+#include <utility>
+
+namespace korvane::test {
+
+TJackProbe::TJackProbe(const std::string& clientName, TDirection direction, TProcess process)
+    : process_(std::move(process)), sends_(direction == TDirection::Sends) {
+  jack_status_t status{};
+  client_ = jack_client_open(clientName.c_str(), JackNoStartServer, &status);
+  if (!client_) throw std::runtime_error("probe client " + clientName + " cannot connect");
+  jack_port_t* port = jack_port_register(client_, sends_ ? "out" : "in", JACK_DEFAULT_MIDI_TYPE,
+                                         sends_ ? JackPortIsOutput : JackPortIsInput, 0);
+  if (!port) {
+    jack_client_close(client_);
+    throw std::runtime_error("probe client " + clientName + " cannot register its port");
+  }
+  portName_ = jack_port_name(port);
+  port_.store(port);
+  jack_set_process_callback(client_, &TJackProbe::Process, this);
+  if (jack_activate(client_) != 0) {
+    jack_client_close(client_);
+    throw std::runtime_error("probe client " + clientName + " cannot be activated");
+  }
+}
+
+TJackProbe::~TJackProbe() {
+  jack_deactivate(client_);
+  jack_client_close(client_);
+}
+
+void TJackProbe::RemovePort() {
+  // Deactivating first keeps the process callback away from the port being removed.
+  jack_deactivate(client_);
+  if (jack_port_t* port = port_.exchange(nullptr)) jack_port_unregister(client_, port);
+}
+
+int TJackProbe::Process(jack_nframes_t frames, void* arg) {
+  auto& self = *static_cast<TJackProbe*>(arg);
+  jack_port_t* port = self.port_.load();
+  if (!port) return 0;
+  void* buffer = jack_port_get_buffer(port, frames);
+  if (self.sends_) jack_midi_clear_buffer(buffer);
+  self.process_(buffer, frames, jack_last_frame_time(self.client_));
+  return 0;
+}
+
+}  // namespace korvane::test

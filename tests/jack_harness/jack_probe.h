@@ -1,0 +1,43 @@
+#pragma once
+
+#include <jack/jack.h>
+#include <jack/midiport.h>
+
+#include <atomic>
+#include <functional>
+#include <string>
+
+namespace korvane::test {
+
+// A JACK client of its own with one MIDI port, standing for another program or a device.
+// `process` runs in the client's process thread every cycle with the port's buffer (an output
+// buffer is cleared first) and the frame time at which the cycle starts.
+class TJackProbe {
+ public:
+  enum class TDirection { Sends, Receives };
+  using TProcess =
+      std::function<void(void* buffer, jack_nframes_t frames, jack_nframes_t cycleStart)>;
+
+  // Throws std::runtime_error.
+  TJackProbe(const std::string& clientName, TDirection direction, TProcess process);
+  ~TJackProbe();
+  TJackProbe(const TJackProbe&) = delete;
+  TJackProbe& operator=(const TJackProbe&) = delete;
+
+  // The port's full name, as other clients list it.
+  std::string PortName() const { return portName_; }
+  // Unplugs: the port disappears from the graph; `process` is no longer called.
+  void RemovePort();
+  jack_client_t* Client() const { return client_; }
+
+ private:
+  static int Process(jack_nframes_t frames, void* self);
+
+  TProcess process_;
+  bool sends_;
+  jack_client_t* client_ = nullptr;
+  std::atomic<jack_port_t*> port_{nullptr};
+  std::string portName_;
+};
+
+}  // namespace korvane::test

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <sys/types.h>
+
+#include <string>
+
+namespace korvane::test {
+
+// A private JACK server with the dummy back end (no sound card), started for one test or
+// benchmark and stopped with this object. The process's JACK clients use it: the server name
+// goes into JACK_DEFAULT_SERVER. Throws std::runtime_error, with the server's output, when the
+// server does not answer within a time-out.
+class TJackTestServer {
+ public:
+  explicit TJackTestServer(int period = 64, int rate = 48000);
+  ~TJackTestServer();
+  TJackTestServer(const TJackTestServer&) = delete;
+  TJackTestServer& operator=(const TJackTestServer&) = delete;
+
+  const std::string& Name() const { return name_; }
+  int Period() const { return period_; }
+  int Rate() const { return rate_; }
+
+ private:
+  void Stop();
+  std::string Log() const;
+
+  std::string name_;
+  std::string logPath_;
+  int period_;
+  int rate_;
+  pid_t pid_ = -1;
+};
+
+}  // namespace korvane::test
