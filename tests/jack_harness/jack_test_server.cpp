@@ -46,7 +46,7 @@ bool Ended(pid_t pid) {
 
 }  // namespace
 
-TJackTestServer::TJackTestServer(int period, int rate)
+TJackTestServer::TJackTestServer(int period, bool sync, int rate)
     : name_("korvane-test-" + std::to_string(getpid()) + "-" + std::to_string(gServers++)),
       logPath_("/tmp/" + name_ + ".log"),
       period_(period),
@@ -56,14 +56,11 @@ TJackTestServer::TJackTestServer(int period, int rate)
   setenv("JACK_NO_START_SERVER", "1", 1);
 
   // A generous client time-out: sanitizer builds on a busy machine are slow.
-  std::vector<std::string> args{"jackd",     "--no-realtime",
-                                "--name",    name_,
-                                "--timeout", "5000",
-                                "-d",        "dummy",
-                                "-r",        std::to_string(rate),
-                                "-p",        std::to_string(period),
-                                "-C",        "0",
-                                "-P",        "0"};
+  std::vector<std::string> args{"jackd", "--no-realtime", "--name", name_, "--timeout", "5000"};
+  if (sync) args.push_back("--sync");
+  for (std::string arg : {"-d", "dummy", "-C", "0", "-P", "0"})
+    args.push_back(arg);
+  args.insert(args.end(), {"-r", std::to_string(rate), "-p", std::to_string(period)});
   std::vector<char*> argv;
   for (auto& arg : args)
     argv.push_back(arg.data());

@@ -10,9 +10,13 @@ namespace korvane::test {
 // benchmark and stopped with this object. The process's JACK clients use it: the server name
 // goes into JACK_DEFAULT_SERVER. Throws std::runtime_error, with the server's output, when the
 // server does not answer within a time-out.
+//
+// In sync mode a cycle ends only when every client has run, however loaded the machine, so
+// that no event is dropped on the way; tests need that. Without it a late client misses
+// cycles, as with a sound card.
 class TJackTestServer {
  public:
-  explicit TJackTestServer(int period = 64, int rate = 48000);
+  explicit TJackTestServer(int period = 64, bool sync = true, int rate = 48000);
   ~TJackTestServer();
   TJackTestServer(const TJackTestServer&) = delete;
   TJackTestServer& operator=(const TJackTestServer&) = delete;

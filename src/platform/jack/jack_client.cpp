@@ -141,6 +141,14 @@ void TJackClient::WaitCycles(int cycles) {
   }
 }
 
+void TJackClient::WaitUntil(const std::function<bool()>& done) {
+  const auto deadline = std::chrono::steady_clock::now() + kCyclePatience;
+  while (Alive() && !done() && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(100us);
+  }
+  WaitCycles(1);
+}
+
 bool TJackClient::WriteInCycle(TJackOutputPort& port, std::span<const uint8_t> bytes) {
   if (tProcessing != this || port.BufferCycle != cycle_) return false;
   // Asked first: JACK reports a refused reservation as an error, with I/O.

@@ -67,9 +67,9 @@ class TJackClient {
   void RemoveInput(TJackInputPort& port);
   void AddOutput(TJackOutputPort& port);
   void RemoveOutput(TJackOutputPort& port);
-  // Main thread: waits until `cycles` process cycles have ended (a second at most), so that a
-  // connection change has reached the graph.
-  void WaitCycles(int cycles);
+  // Main thread: waits until `done` holds (a second at most), then for one more cycle, so
+  // that a connection change has reached the graph that the cycles run.
+  void WaitUntil(const std::function<bool()>& done);
 
   // Writes into the port's buffer of the running cycle at the frame of the input event being
   // delivered. False when not called from inside an input handler, when the port has no
@@ -90,6 +90,8 @@ class TJackClient {
   static int Process(jack_nframes_t frames, void* self);
   void Deliver(const TPortTable& table);
   void ChangeTable(const std::function<void(TPortTable&)>& change);
+  // Waits until `cycles` process cycles have ended, a second at most.
+  void WaitCycles(int cycles);
 
   jack_client_t* const client_;
   const size_t maxEvent_;

@@ -31,12 +31,17 @@ jack_port_t* RegisterPort(TJackClient& client, const std::string& device, unsign
                          "JACK refused a new port for \"" + device + "\".");
 }
 
-void ConnectOrThrow(TJackClient& client, const char* source, const char* destination,
-                    const std::string& device) {
+// Returns once the connection is part of the graph that the cycles run: the server applies
+// it at the start of a later cycle, and until then messages sent to the device would be lost.
+void ConnectOrThrow(TJackClient& client, jack_port_t* ours, const std::string& device) {
+  const bool output = jack_port_flags(ours) & JackPortIsOutput;
+  const char* source = output ? jack_port_name(ours) : device.c_str();
+  const char* destination = output ? device.c_str() : jack_port_name(ours);
   if (jack_connect(client.Handle(), source, destination) != 0) {
     throw EMidiSystemError(TMidiSystemErrorCode::Failed,
                            "JACK cannot connect to \"" + device + "\".");
   }
+  client.WaitUntil([&] { return jack_port_connected_to(ours, device.c_str()) != 0; });
 }
 
 class TJackInput final : public TMidiInputConnection {
@@ -63,8 +68,6 @@ class TJackInput final : public TMidiInputConnection {
     if (client_->Alive()) jack_port_unregister(client_->Handle(), port_.Port);
     std::erase(*openInputs_, device_);
   }
-
-  const char* PortName() const { return jack_port_name(port_.Port); }
 
  private:
   std::shared_ptr<TJackClient> client_;
@@ -105,13 +108,11 @@ class TJackOutput final : public TMidiOutputConnection {
       // Until the device no longer reads the port, the process thread keeps clearing its
       // buffer, so that the last cycle's events are not heard again.
       jack_port_disconnect(client_->Handle(), port_.Port);
-      client_->WaitCycles(2);
+      client_->WaitUntil([this] { return jack_port_connected(port_.Port) == 0; });
     }
     client_->RemoveOutput(port_);
     if (alive) jack_port_unregister(client_->Handle(), port_.Port);
   }
-
-  const char* PortName() const { return jack_port_name(port_.Port); }
 
  private:
   std::shared_ptr<TJackClient> client_;
@@ -131,7 +132,7 @@ std::unique_ptr<TMidiInputConnection> OpenJackInput(
   jack_port_t* port = RegisterPort(*client, device, JackPortIsInput);
   auto input = std::make_unique<TJackInput>(client, std::move(openInputs), device, port,
                                             std::move(handlers));
-  ConnectOrThrow(*client, device.c_str(), input->PortName(), device);
+  ConnectOrThrow(*client, port, device);
   return input;
 }
 
@@ -139,7 +140,7 @@ std::unique_ptr<TMidiOutputConnection> OpenJackOutput(std::shared_ptr<TJackClien
                                                       const std::string& device) {
   jack_port_t* port = RegisterPort(*client, device, JackPortIsOutput);
   auto output = std::make_unique<TJackOutput>(client, port);
-  ConnectOrThrow(*client, output->PortName(), device.c_str(), device);
+  ConnectOrThrow(*client, port, device);
   return output;
 }
 
