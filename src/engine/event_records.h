@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 
+#include "engine/key_stroke_info.h"
 #include "engine/variables.h"
 
 namespace korvane {
@@ -27,6 +28,7 @@ struct TTransEventRec {
   int32_t DataLength = 0;
   uint8_t PassThru = 0;
   int32_t TimerId = 0;
+  TKeyStrokeInfo Key;
   TLocals Locals{};
 };
 

@@ -1,6 +1,7 @@
 #include "engine/main_thread.h"
 
 #include <chrono>
+#include <utility>
 
 namespace korvane {
 
@@ -18,9 +19,23 @@ void TMainThreadLoop::RunOnMainAndWait(const std::function<void()>& call) {
   changed_.wait(lock, [&] { return item.Done; });
 }
 
+void TMainThreadLoop::Post(std::function<void()> call) {
+  std::lock_guard lock(mutex_);
+  posted_.push_back(std::move(call));
+  changed_.notify_all();
+}
+
 int TMainThreadLoop::ServePending() {
   int served = 0;
   std::unique_lock lock(mutex_);
+  while (!posted_.empty()) {
+    std::function<void()> call = std::move(posted_.front());
+    posted_.pop_front();
+    lock.unlock();
+    call();
+    ++served;
+    lock.lock();
+  }
   while (!calls_.empty()) {
     TCall* item = calls_.front();
     calls_.pop_front();
@@ -40,7 +55,8 @@ void TMainThreadLoop::ServeUntil(const std::function<bool()>& done) {
     if (done()) return;
     std::unique_lock lock(mutex_);
     // The time-out covers conditions that change without a Wake.
-    changed_.wait_for(lock, std::chrono::milliseconds(10), [&] { return !calls_.empty(); });
+    changed_.wait_for(lock, std::chrono::milliseconds(10),
+                      [&] { return !calls_.empty() || !posted_.empty(); });
   }
 }
 

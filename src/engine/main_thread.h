@@ -16,6 +16,9 @@ class TMainThreadInvoker {
   // Runs `call` on the main thread and returns once it has run; on the main thread itself it
   // runs at once. Never call it from a real-time path.
   virtual void RunOnMainAndWait(const std::function<void()>& call) = 0;
+  // Queues `call` to run on the main thread later, in the order of posting, and returns at
+  // once. Any thread; not wait-free (the queue has a lock).
+  virtual void Post(std::function<void()> call) = 0;
   // Main thread only: waits until `done` holds, serving RunOnMainAndWait calls meanwhile, so
   // that a worker waiting for the main thread cannot deadlock a main thread waiting for it.
   virtual void ServeUntil(const std::function<bool()>& done) = 0;
@@ -27,7 +30,8 @@ class TMainThreadLoop : public TMainThreadInvoker {
   TMainThreadLoop();
   void RunOnMainAndWait(const std::function<void()>& call) override;
   void ServeUntil(const std::function<bool()>& done) override;
-  // Runs the calls posted so far; returns how many ran.
+  void Post(std::function<void()> call) override;
+  // Runs the calls made and posted so far; returns how many ran.
   int ServePending();
   bool IsMainThread() const { return std::this_thread::get_id() == mainThread_; }
 
@@ -41,6 +45,7 @@ class TMainThreadLoop : public TMainThreadInvoker {
   std::mutex mutex_;
   std::condition_variable changed_;
   std::deque<TCall*> calls_;
+  std::deque<std::function<void()>> posted_;
 };
 
 }  // namespace korvane

@@ -218,6 +218,14 @@ void TTransEngine::TimerFired(int32_t timerId) {
   ProcessEventAndReport(event);
 }
 
+void TTransEngine::KeyIn(const TKeyStrokeInfo& key) {
+  TTransEventRec event;
+  event.Kind = kKindKeystroke;
+  event.SourceLevel = 2;
+  event.Key = key;
+  ProcessEventAndReport(event);
+}
+
 void TTransEngine::PresetActivation(TTransList& preset, int index) {
   TTransEventRec event;
   event.Kind = kKindPresetChange;

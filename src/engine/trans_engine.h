@@ -77,6 +77,8 @@ class TTransEngine : private TRuntimeDispatcher::THost {
   void MidiLongIn(int32_t port, const uint8_t* data, int32_t length, bool& handled, bool& swallow);
   // Timer thread.
   void TimerFired(int32_t timerId);
+  // Main thread: a key transition from the keystroke input.
+  void KeyIn(const TKeyStrokeInfo& key);
   // The thread that switched the preset; index -1 when it is no longer in the project.
   void PresetActivation(TTransList& preset, int index);
   // Queued: 0 processing disabled, 1 enabled, 2 project opened.
