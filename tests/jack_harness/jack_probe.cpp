@@ -19,6 +19,13 @@ TJackProbe::TJackProbe(const std::string& clientName, TDirection direction, TPro
   portName_ = jack_port_name(port);
   port_.store(port);
   jack_set_process_callback(client_, &TJackProbe::Process, this);
+  jack_set_xrun_callback(
+      client_,
+      [](void* self) {
+        static_cast<TJackProbe*>(self)->xruns_.fetch_add(1, std::memory_order_relaxed);
+        return 0;
+      },
+      this);
   if (jack_activate(client_) != 0) {
     jack_client_close(client_);
     throw std::runtime_error("probe client " + clientName + " cannot be activated");

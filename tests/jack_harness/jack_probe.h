@@ -29,6 +29,8 @@ class TJackProbe {
   // Unplugs: the port disappears from the graph; `process` is no longer called.
   void RemovePort();
   jack_client_t* Client() const { return client_; }
+  // Cycles that the server reported late since this client started.
+  int Xruns() const { return xruns_.load(std::memory_order_relaxed); }
 
  private:
   static int Process(jack_nframes_t frames, void* self);
@@ -37,6 +39,7 @@ class TJackProbe {
   bool sends_;
   jack_client_t* client_ = nullptr;
   std::atomic<jack_port_t*> port_{nullptr};
+  std::atomic<int> xruns_{0};
   std::string portName_;
 };
 

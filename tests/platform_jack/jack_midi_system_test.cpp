@@ -134,57 +134,74 @@ TBytes Sysex(size_t length) {
   return bytes;
 }
 
+#if defined(__SANITIZE_THREAD__)
+constexpr bool kThreadSanitizer = true;
+#else
+constexpr bool kThreadSanitizer = false;
+#endif
+
 // A private server, a sending and a receiving client standing for devices, and the system.
+struct TJackRig {
+  test::TJackTestServer server;
+  TSender sender{"probe-send"};
+  TReceiver receiver{"probe-receive"};
+  TJackMidiSystem midi{"korvane-test"};
+};
+
 class JackMidiSystem : public ::testing::Test {
  protected:
-  JackMidiSystem() : sender("probe-send"), receiver("probe-receive"), midi("korvane-test") {}
+  void SetUp() override {
+    if (kThreadSanitizer) {
+      // The probe clients share this process, and JACK orders the clients' cycles through
+      // shared memory that the sanitizer does not see: every buffer would look raced.
+      GTEST_SKIP() << "JACK's own synchronisation is invisible to ThreadSanitizer";
+    }
+    rig = std::make_unique<TJackRig>();
+  }
 
   std::unique_ptr<TMidiInputConnection> OpenSender(TMidiInputHandlers handlers) {
-    const int index = IndexOf(midi, TMidiDirection::Input, sender.PortName());
+    const int index = IndexOf(rig->midi, TMidiDirection::Input, rig->sender.PortName());
     EXPECT_GE(index, 0);
-    auto input = midi.OpenInput(index, std::move(handlers));
+    auto input = rig->midi.OpenInput(index, std::move(handlers));
     input->Start();
     return input;
   }
   std::unique_ptr<TMidiOutputConnection> OpenReceiver() {
-    const int index = IndexOf(midi, TMidiDirection::Output, receiver.PortName());
+    const int index = IndexOf(rig->midi, TMidiDirection::Output, rig->receiver.PortName());
     EXPECT_GE(index, 0);
-    return midi.OpenOutput(index);
+    return rig->midi.OpenOutput(index);
   }
 
-  test::TJackTestServer server;
-  TSender sender;
-  TReceiver receiver;
-  TJackMidiSystem midi;
+  std::unique_ptr<TJackRig> rig;
 };
 
 TEST_F(JackMidiSystem, ListsTheOtherClientsPortsButNotItsOwn) {
-  EXPECT_EQ(midi.BackendName(), "jack");
-  ASSERT_EQ(midi.DeviceCount(TMidiDirection::Input), 1);
-  EXPECT_EQ(midi.DeviceName(TMidiDirection::Input, 0), sender.PortName());
-  ASSERT_EQ(midi.DeviceCount(TMidiDirection::Output), 1);
-  EXPECT_EQ(midi.DeviceName(TMidiDirection::Output, 0), receiver.PortName());
+  EXPECT_EQ(rig->midi.BackendName(), "jack");
+  ASSERT_EQ(rig->midi.DeviceCount(TMidiDirection::Input), 1);
+  EXPECT_EQ(rig->midi.DeviceName(TMidiDirection::Input, 0), rig->sender.PortName());
+  ASSERT_EQ(rig->midi.DeviceCount(TMidiDirection::Output), 1);
+  EXPECT_EQ(rig->midi.DeviceName(TMidiDirection::Output, 0), rig->receiver.PortName());
 
   const auto input = OpenSender({});
   const auto output = OpenReceiver();
-  midi.ScanDevices();
-  EXPECT_EQ(midi.DeviceCount(TMidiDirection::Input), 1);
-  EXPECT_EQ(midi.DeviceCount(TMidiDirection::Output), 1);
-  EXPECT_FALSE(midi.PollDevices());
+  rig->midi.ScanDevices();
+  EXPECT_EQ(rig->midi.DeviceCount(TMidiDirection::Input), 1);
+  EXPECT_EQ(rig->midi.DeviceCount(TMidiDirection::Output), 1);
+  EXPECT_FALSE(rig->midi.PollDevices());
 }
 
 TEST_F(JackMidiSystem, OpeningAnInputTwiceOrAVanishedDeviceFails) {
   const auto input = OpenSender({});
   try {
-    midi.OpenInput(0, {});
+    rig->midi.OpenInput(0, {});
     ADD_FAILURE() << "opened twice";
   } catch (const EMidiSystemError& error) {
     EXPECT_EQ(error.Code(), TMidiSystemErrorCode::InUse);
   }
   input->Close();
-  sender.RemovePort();
+  rig->sender.RemovePort();
   try {
-    midi.OpenInput(0, {});
+    rig->midi.OpenInput(0, {});
     ADD_FAILURE() << "opened a device that is gone";
   } catch (const EMidiSystemError& error) {
     EXPECT_EQ(error.Code(), TMidiSystemErrorCode::NoSuchDevice);
@@ -196,12 +213,12 @@ TEST_F(JackMidiSystem, ShortMessagesPassBothWays) {
   const auto input = OpenSender({[&](uint32_t message) { shorts.Put(message); }, {}});
   const auto output = OpenReceiver();
 
-  sender.Send({{5, {0x90, 0x40, 0x7F}}, {9, {0xC2, 0x05}}, {9, {0xF8}}});
+  rig->sender.Send({{5, {0x90, 0x40, 0x7F}}, {9, {0xC2, 0x05}}, {9, {0xF8}}});
   EXPECT_EQ(shorts.WaitFor(3), (std::vector<uint32_t>{0x7F4090, 0x05C2, 0xF8}));
 
   EXPECT_TRUE(output->SendShort(0x7F4080));
   EXPECT_TRUE(output->SendShort(0x01E0));  // a pitch bend with a zero second data byte
-  EXPECT_EQ(BytesOf(receiver.received.WaitFor(2)),
+  EXPECT_EQ(BytesOf(rig->receiver.received.WaitFor(2)),
             (std::vector<TBytes>{{0x80, 0x40, 0x7F}, {0xE0, 0x01, 0x00}}));
 }
 
@@ -219,9 +236,9 @@ TEST_F(JackMidiSystem, AHandlerSendLandsInTheSameCycleAtTheSameFrame) {
                                  },
                                  {}});
 
-  sender.Send({{0, {0x90, 0x40, 0x7F}}, {17, {0x91, 0x41, 0x10}}, {63, {0x9F, 0x42, 0x00}}});
-  const auto sent = sender.sent.WaitFor(3);
-  const auto received = receiver.received.WaitFor(3);
+  rig->sender.Send({{0, {0x90, 0x40, 0x7F}}, {17, {0x91, 0x41, 0x10}}, {63, {0x9F, 0x42, 0x00}}});
+  const auto sent = rig->sender.sent.WaitFor(3);
+  const auto received = rig->receiver.received.WaitFor(3);
   ASSERT_EQ(sent.size(), 3u);
   ASSERT_EQ(received.size(), 3u);
   for (size_t i = 0; i < sent.size(); ++i) {
@@ -240,11 +257,11 @@ TEST_F(JackMidiSystem, SysexOfOneKilobyteArrivesWholeBothWays) {
   const auto output = OpenReceiver();
   const TBytes sysex = Sysex(1024);
 
-  sender.Send({{3, sysex}});
+  rig->sender.Send({{3, sysex}});
   EXPECT_EQ(longs.WaitFor(1), std::vector<TBytes>{sysex});
 
   EXPECT_TRUE(output->SendLong(sysex));
-  EXPECT_EQ(BytesOf(receiver.received.WaitFor(1)), std::vector<TBytes>{sysex});
+  EXPECT_EQ(BytesOf(rig->receiver.received.WaitFor(1)), std::vector<TBytes>{sysex});
 }
 
 TEST_F(JackMidiSystem, SysexUpToThePortBufferPassesWholeAndLongerIsRefused) {
@@ -254,7 +271,7 @@ TEST_F(JackMidiSystem, SysexUpToThePortBufferPassesWholeAndLongerIsRefused) {
   EXPECT_FALSE(output->SendLong(Sysex(max + 1)));
   const TBytes largest = Sysex(max);
   EXPECT_TRUE(output->SendLong(largest));
-  EXPECT_EQ(BytesOf(receiver.received.WaitFor(1)), std::vector<TBytes>{largest});
+  EXPECT_EQ(BytesOf(rig->receiver.received.WaitFor(1)), std::vector<TBytes>{largest});
 }
 
 TEST_F(JackMidiSystem, SendsFromOtherThreadsArriveAllAndInOrder) {
@@ -266,27 +283,27 @@ TEST_F(JackMidiSystem, SendsFromOtherThreadsArriveAllAndInOrder) {
       std::this_thread::yield();  // queue full: next cycle
     expected.push_back(message);
   }
-  EXPECT_EQ(BytesOf(receiver.received.WaitFor(expected.size())), expected);
+  EXPECT_EQ(BytesOf(rig->receiver.received.WaitFor(expected.size())), expected);
 }
 
 TEST_F(JackMidiSystem, UnpluggingIsReportedAsADeviceChange) {
   std::mutex mutex;
   std::condition_variable changed;
   int reports = 0;
-  midi.SetDevicesChangedHandler([&] {
+  rig->midi.SetDevicesChangedHandler([&] {
     std::lock_guard lock(mutex);
     ++reports;
     changed.notify_all();
   });
   const auto input = OpenSender({});  // our own port's registration is no news
-  sender.RemovePort();
+  rig->sender.RemovePort();
   {
     std::unique_lock lock(mutex);
     EXPECT_TRUE(changed.wait_for(lock, kPatience, [&] { return reports > 0; }));
   }
-  midi.ScanDevices();
-  EXPECT_EQ(IndexOf(midi, TMidiDirection::Input, sender.PortName()), -1);
-  midi.SetDevicesChangedHandler(nullptr);
+  rig->midi.ScanDevices();
+  EXPECT_EQ(IndexOf(rig->midi, TMidiDirection::Input, rig->sender.PortName()), -1);
+  rig->midi.SetDevicesChangedHandler(nullptr);
 }
 
 // Closing races the process thread and other senders: nothing runs after Close returns.
@@ -303,7 +320,7 @@ TEST_F(JackMidiSystem, ClosingWhileMessagesFlowIsSafe) {
     std::atomic<bool> stop{false};
     std::thread feeder([&] {
       while (!stop) {
-        sender.Send({{1, {0x90, 0x40, 0x7F}}, {2, {0x80, 0x40, 0x00}}});
+        rig->sender.Send({{1, {0x90, 0x40, 0x7F}}, {2, {0x80, 0x40, 0x00}}});
         output->SendShort(0x7F4191);
         std::this_thread::sleep_for(200us);
       }
@@ -316,7 +333,7 @@ TEST_F(JackMidiSystem, ClosingWhileMessagesFlowIsSafe) {
     stop = true;
     feeder.join();
     EXPECT_EQ(lateCalls, 0);
-    midi.ScanDevices();
+    rig->midi.ScanDevices();
   }
 }
 
