@@ -96,6 +96,9 @@ std::string TTransMidiAction::SaveToString() const {
     for (const TMidiAlias* alias : Ports.Items())
       text += WriteCounted(alias->Name);
   }
+  // Right behind the tag, a pattern that begins with the variable "MI" and "DD" would read
+  // back as a description; the variable's name in lower case cannot.
+  if (text.size() == 4 && pattern_.starts_with("MIDD")) return text + "mi" + pattern_.substr(2);
   return text + pattern_;
 }
 

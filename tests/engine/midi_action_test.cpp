@@ -61,6 +61,8 @@ TEST(MidiActionText, ReadsAndWritesBack) {
       {"MID2MIDA0000904060", true, "MID1904060", 3},
       {"MID2MIDAzz01904060", true, "MID1904060", 3},
       {"MID1MIDA0000", true, "MID1MIDA0000", 4},  // after "MID1" it is a pattern: mi DA 00 00
+      // Written as "MIDD60" it would read back as a damaged description.
+      {"MID1 MIDD60", false, "MID1miDD60", 3},
       {"MID1", false, "MID1", 0},
       {"", false, "MID1", 0},
   };
