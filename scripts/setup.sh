@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(
-  cmake ninja-build g++ pkg-config clang-format
+  cmake ninja-build g++ pkg-config clang-format clang
   qt6-base-dev
   libjack-jackd2-dev librtmidi-dev libasound2-dev
   libx11-dev libxtst-dev

@@ -46,6 +46,8 @@ std::optional<std::string> CheckAction(std::string_view text, bool incoming) {
   action->GetShortDescription();
   const std::string saved = action->SaveToString();
   if (action->Clone()->SaveToString() != saved) return "the clone of " + Quoted(saved) + " differs";
+  // An action with nothing in it (a keystroke action without keys) may write no text at all.
+  if (saved.empty()) return std::nullopt;
 
   std::unique_ptr<TTransAction> again = CreateAction(saved, incoming);
   if (!again) return "the saved text " + Quoted(saved) + " has no action class";

@@ -17,8 +17,8 @@ void Setup();
 std::optional<std::string> FuzzProjectFile(std::string_view data);
 
 // Reads `tag` + `data` with the action class registered for `tag`, as incoming and as
-// outgoing action; an action that reads must read back its own text to the same text, and
-// a failed read must raise a reader's error.
+// outgoing action; an action that reads must read back its own text (when it writes any) to
+// the same text, and a failed read must raise a reader's error.
 std::optional<std::string> FuzzActionText(std::string_view tag, std::string_view data);
 
 std::vector<std::string> ActionTags();
