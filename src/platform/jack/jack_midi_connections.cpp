@@ -93,7 +93,9 @@ class TJackOutput final : public TMidiOutputConnection {
 
   bool SendLong(std::span<const uint8_t> data) override {
     const TSendGate::TPass pass(gate_);
-    if (!pass || data.empty() || data.size() > port_.Queued.MaxMessage()) return false;
+    if (!pass || data.empty() || data.size() > port_.Queued.MaxMessage() || !client_->Alive()) {
+      return false;
+    }
     return client_->WriteInCycle(port_, data) || port_.Queued.Push(data);
   }
 
