@@ -18,6 +18,12 @@ class TAutoResetEvent {
     changed_.notify_one();
   }
 
+  void Wait() {
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [this] { return signaled_; });
+    signaled_ = false;
+  }
+
   // True when set, false when the time ran out first.
   bool Wait(std::chrono::milliseconds timeout) {
     std::unique_lock lock(mutex_);

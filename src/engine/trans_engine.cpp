@@ -85,6 +85,7 @@ TTransEngine::TTransEngine(TMainThreadInvoker& mainThread, TTransTimerManager* t
                  });
   context_->Project = project_.get();
   context_->Engine = this;
+  context_->MainThread = &mainThread;
   THost& host = *this;
   dispatcher_ = std::make_unique<TRuntimeDispatcher>(projectLock_, mainThread, host);
   if (timers_ != nullptr) {

@@ -12,6 +12,8 @@
 
 namespace korvane {
 
+class TLogger;
+class TMainThreadInvoker;
 class TMidiSendTarget;
 class TPresetHandler;
 class TTransAction;
@@ -31,9 +33,15 @@ class TGlobalTranslateParams {
   TGlobalTranslateParams();
   ~TGlobalTranslateParams();
 
-  bool IsLogging() const { return logging_.load(std::memory_order_acquire); }
-  // None stops logging; otherwise lines go to the output from now on. Main thread only.
+  bool IsLogging() const { return logger_.load(std::memory_order_acquire) != nullptr; }
+  // Main thread. An output starts the logger (a thread and its queue) when there is none, and
+  // lines reach the output on the main thread from now on; none ends the logger, dropping the
+  // lines it has not delivered yet. Needs MainThread.
   void SetLogOutput(TLogOutput* output);
+  // Main thread: the logger while logging is on, else none.
+  const TLogger* Logger() const { return ownedLogger_.get(); }
+  // Any thread, real-time paths included: queue the line (cut to 99 characters) without
+  // allocating or waiting for the main thread. Nothing happens while logging is off.
   void Log(std::string_view text);
   // "IN %d.%d: %s" / "OUT %d.%d: %s" with the zero-based preset and entry indexes.
   void LogIn(const TTransEventRec& event, std::string_view text);
@@ -44,6 +52,8 @@ class TGlobalTranslateParams {
 
   TGlobals Globals;
 
+  // Where the log delivers its lines.
+  TMainThreadInvoker* MainThread = nullptr;
   TPresetHandler* Project = nullptr;
   TTransEngine* Engine = nullptr;
   // Where MIDI outgoing actions send; none sends nowhere.
@@ -53,8 +63,13 @@ class TGlobalTranslateParams {
   TPresetCommand PresetCommandHandler;
 
  private:
-  std::unique_ptr<TLogger> logger_;
-  std::atomic<bool> logging_{false};
+  void LogLine(std::string_view line);
+
+  std::unique_ptr<TLogger> ownedLogger_;
+  // What logging threads use: cleared before the logger is destroyed, which then waits for the
+  // threads counted in loggingThreads_ to leave it.
+  std::atomic<TLogger*> logger_{nullptr};
+  std::atomic<int> loggingThreads_{0};
   std::atomic<bool> processingEnabled_{true};
 };
 

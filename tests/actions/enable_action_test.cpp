@@ -90,6 +90,7 @@ class EnableAction : public ::testing::Test {
 
   TRecordingLog log;
   TGlobalTranslateParams context;
+  test::TLogMainThread logThread{context};
   std::vector<bool> switches;
   TTransEventRec event;
   TTransExecRec record;
@@ -106,6 +107,7 @@ TEST_F(EnableAction, MatchesTheSpecialEventOfItsCode) {
       EXPECT_EQ(action.MatchIncoming(event), param == code) << code << " " << param;
     }
   }
+  logThread.Deliver();
   EXPECT_THAT(log.Lines, ElementsAre("IN 2.1: Disable Processing", "IN 2.1: Enable Processing",
                                      "IN 2.1: Project Opened"));
   context.SetLogOutput(nullptr);
@@ -128,6 +130,7 @@ TEST_F(EnableAction, SwitchesProcessingAndLogsTheStateItLeaves) {
   EXPECT_TRUE(opened.ExecuteOutgoing(record));
 
   EXPECT_THAT(switches, ElementsAre(false, true)) << "only real changes raise the event";
+  logThread.Deliver();
   EXPECT_THAT(log.Lines, ElementsAre("OUT 1.0: disabled processing", "OUT 1.0: disabled processing",
                                      "OUT 1.0: disabled processing", "OUT 1.0: enabled processing",
                                      "OUT 1.0: enabled processing"));
@@ -156,6 +159,7 @@ TEST_F(EnableAction, MatchingAndExecutingAllocateNothing) {
     EXPECT_TRUE(enable.ExecuteOutgoing(record));
     EXPECT_EQ(counter.Count(), 0u);
   }
+  logThread.Deliver();
   EXPECT_EQ(lastLine.Count, 3);
   EXPECT_EQ(lastLine.Last.View(), "OUT 0.0: enabled processing");
   context.SetLogOutput(nullptr);

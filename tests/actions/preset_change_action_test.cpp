@@ -155,6 +155,7 @@ class PresetChangeMatch : public ::testing::Test {
 
   TRecordingLog log;
   TGlobalTranslateParams context;
+  test::TLogMainThread logThread{context};
   TTransEventRec event;
 };
 
@@ -212,6 +213,7 @@ TEST_F(PresetChangeMatch, LogsTheDescriptionAndOwnPresetName) {
   EXPECT_TRUE(Match("Pres090000", 0, 2, "Drums", 2));
   EXPECT_TRUE(Match("Pres040005drums", 1, 2, "Drums", 0));
   EXPECT_TRUE(Match("Pres05pp", 1, 3, "Keys", 0));
+  logThread.Deliver();
   EXPECT_THAT(log.Lines, ElementsAre("IN 2.1: on activation of this preset (Drums)",
                                      "IN 2.1: on deactivation this preset",
                                      "IN 0.1: activate preset \"drums\"",
@@ -237,6 +239,7 @@ TEST_F(PresetChangeMatch, MatchingAllocatesNothing) {
     EXPECT_FALSE(byNumber->MatchIncoming(event));
     EXPECT_EQ(counter.Count(), 0u);
   }
+  logThread.Deliver();
   EXPECT_EQ(lastLine.Count, 2);
   context.SetLogOutput(nullptr);
 }
@@ -271,6 +274,7 @@ class PresetChangeExecution : public ::testing::Test {
 
   TRecordingLog log;
   TGlobalTranslateParams context;
+  test::TLogMainThread logThread{context};
   TPresetHandler project{context, {}};
   TLocals locals{};
   TTransExecRec record;
@@ -295,6 +299,7 @@ TEST_F(PresetChangeExecution, PresetNotFoundIsLoggedAndChangesNothing) {
   EXPECT_TRUE(Execute("Pres0304"));
   EXPECT_TRUE(Execute("Pres060004Nope"));
   EXPECT_EQ(ActiveNames(), "AB");
+  logThread.Deliver();
   EXPECT_THAT(
       log.Lines,
       ElementsAre("OUT 1.4: activate preset number pp", "Cannot find preset with index -1",
@@ -318,6 +323,7 @@ TEST_F(PresetChangeExecution, SwitchesPresetsAndLogsBeforeTheChange) {
   EXPECT_EQ(ActiveNames(), "AC");
   EXPECT_TRUE(Execute("Pres070"));
   EXPECT_EQ(ActiveNames(), "C");
+  logThread.Deliver();
   EXPECT_THAT(std::vector<std::string>(log.Lines.begin(), log.Lines.begin() + 3),
               ElementsAre("OUT 0.0: activate only next preset", "Deactivated preset: A",
                           "Activated preset: C"));
@@ -343,6 +349,7 @@ TEST_F(PresetChangeExecution, WithoutProjectNothingIsDoneNorLogged) {
   record.Context = nullptr;
   EXPECT_FALSE(Execute("Pres000000"));
   EXPECT_EQ(ActiveNames(), "AB");
+  logThread.Deliver();
   EXPECT_THAT(log.Lines, IsEmpty());
   context.SetLogOutput(nullptr);
 }

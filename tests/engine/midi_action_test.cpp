@@ -379,6 +379,7 @@ TEST_F(MidiActionRun, PresetDefaultsComeBeforeTheProjects) {
 }
 
 TEST_F(MidiActionRun, LogsWhatMatchedAndWhatWasSent) {
+  test::TLogMainThread logThread(context);
   TRecordingLog log;
   event.PresetIndex = 0;
   event.EntryIndex = 2;
@@ -404,7 +405,7 @@ TEST_F(MidiActionRun, LogsWhatMatchedAndWhatWasSent) {
   longOut.ExecuteOutgoing(record);
   midiOut.PortOpen = false;
   out.ExecuteOutgoing(record);
-  context.SetLogOutput(nullptr);
+  logThread.Deliver();
 
   EXPECT_EQ(log.Lines, (std::vector<std::string>{
                            "IN 0.2: MIDI 90 40 7F,  pp=0x40 qq=0x7F",
@@ -442,6 +443,7 @@ TEST_F(MidiActionRun, MatchingAndShortSendsDoNotAllocate) {
   auto sysex = Incoming("MID1F0pp00F7");
   TTransMidiAction out(false);
   out.LoadFromString("MID1B0ggpp");
+  test::TLogMainThread logThread(context);
   TLastLineLog log;
   const std::vector<uint8_t> noteOn{0x90, 0x40, 0x7F};
   const std::vector<uint8_t> sysexStart{0xF0, 0x12};
@@ -463,9 +465,9 @@ TEST_F(MidiActionRun, MatchingAndShortSendsDoNotAllocate) {
     EXPECT_TRUE(out.ExecuteOutgoing(record));
     EXPECT_EQ(counter.Count(), 0u);
   }
+  logThread.Deliver();
   EXPECT_EQ(log.Count, 3);
   EXPECT_EQ(log.Last.View(), "OUT 0.0: MIDI B0 00 00");
-  context.SetLogOutput(nullptr);
 }
 
 }  // namespace

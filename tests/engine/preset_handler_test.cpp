@@ -8,6 +8,7 @@
 #include "engine/shared_lock.h"
 #include "engine/translate_params.h"
 #include "model_test_support.h"
+#include "support/test_log_outputs.h"
 
 namespace korvane {
 namespace {
@@ -64,6 +65,7 @@ class PresetHandler : public ::testing::Test {
   }
 
   TGlobalTranslateParams context;
+  test::TLogMainThread logThread{context};
   TSharedLock projectLock;
   Strings events;
   TPresetHandler project;
@@ -178,8 +180,10 @@ TEST_F(PresetHandler, PresetCommands) {
     project.Clear();
     AddFourPresets();
     context.SetLogOutput(&log);
+    logThread.Deliver();
     log.Lines.clear();
     project.PresetCommand(c.Kind, c.Index, c.Name);
+    logThread.Deliver();
     EXPECT_EQ(ActiveNames(), c.Active) << c.Kind << " " << c.Index << " " << c.Name;
     if (c.Log != nullptr) {
       EXPECT_EQ(log.Lines, Strings{c.Log});
@@ -239,6 +243,7 @@ TEST_F(PresetHandler, ClearDeactivatesDetachedPresets) {
   EXPECT_TRUE(project.GetTimerNames().empty());
   EXPECT_TRUE(project.DefaultOutPorts.Empty());
   EXPECT_EQ(events, (Strings{"project", "A--1", "B--1", "project", "list", "listener"}));
+  logThread.Deliver();
   EXPECT_EQ(log.Lines, (Strings{"Deactivated preset: A", "Deactivated preset: B"}));
 
   events.clear();

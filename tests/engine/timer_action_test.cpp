@@ -211,6 +211,7 @@ class TimerActionRun : public ::testing::Test {
 
   TManualTimers timers;
   TGlobalTranslateParams context;
+  test::TLogMainThread logThread{context};
   TLocals locals{};
   TTransExecRec record;
 };
@@ -231,6 +232,7 @@ TEST_F(TimerActionRun, StartsAndKillsTimersAndLogsIt) {
   EXPECT_THAT(timers.Times(blink), ElementsAre(10, 30, 110));
 
   EXPECT_FALSE(Execute("Tim0TimT0005blink"));
+  logThread.Deliver();
   EXPECT_THAT(log.Lines,
               ElementsAre("OUT 0.1: Timer 2 times \"blink\": 20 ms (initial delay: 10 ms)",
                           "OUT 0.1: Periodic timer \"blink\": 20 ms (initial delay: 10 ms)",
@@ -280,6 +282,7 @@ TEST_F(TimerActionRun, IncomingTimerMatchesFiringsOfItsNameIgnoringCase) {
   EXPECT_TRUE(Execute("Tim0TimS0005blink1:4:0"));
   timers.Run(10);
   EXPECT_THAT(matched, ElementsAre("trigger"));
+  logThread.Deliver();
   EXPECT_THAT(log.Lines, ElementsAre("OUT 0.1: One-shot timer \"blink\": 4 ms delay",
                                      "IN 2.3: On timer \"BLINK\""));
   context.SetLogOutput(nullptr);
@@ -298,6 +301,7 @@ TEST_F(TimerActionRun, MatchingAllocatesNothingEvenWhileLogging) {
     EXPECT_TRUE(trigger.MatchIncoming(event));
     EXPECT_EQ(allocations.Count(), 0u);
   }
+  logThread.Deliver();
   EXPECT_EQ(log.Last.View(), "IN 0.0: On timer \"a rather long timer nm\"");
   context.SetLogOutput(nullptr);
 

@@ -8,6 +8,7 @@
 #include "engine/translate_params.h"
 #include "model_test_support.h"
 #include "support/alloc_counter.h"
+#include "support/test_log_outputs.h"
 
 namespace korvane {
 namespace {
@@ -144,6 +145,7 @@ TEST_F(TransList, DisplayName) {
 
 TEST_F(TransList, ActivationIsLoggedWithTheDisplayName) {
   TGlobalTranslateParams context;
+  test::TLogMainThread logThread(context);
   test::TCaptureLog log;
   preset.Context = &context;
   preset.SetActive(true);
@@ -151,7 +153,7 @@ TEST_F(TransList, ActivationIsLoggedWithTheDisplayName) {
   preset.SetActive(false);
   preset.Name = "Pads";
   preset.SetActive(true);
-  context.SetLogOutput(nullptr);
+  logThread.Deliver();
   EXPECT_EQ(log.Lines,
             (std::vector<std::string>{"Deactivated preset: (unnamed)", "Activated preset: Pads"}));
 }

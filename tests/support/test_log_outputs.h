@@ -1,11 +1,15 @@
 #pragma once
 
+#include <chrono>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "engine/line_buffer.h"
 #include "engine/log_output.h"
+#include "engine/main_thread.h"
+#include "engine/translate_params.h"
+#include "midi/logger.h"
 
 namespace korvane::test {
 
@@ -24,6 +28,39 @@ struct TLastLineLog : TLogOutput {
   }
   TLineBuffer<600> Last;
   int Count = 0;
+};
+
+// Serves `loop`, the context's main thread, until every line queued so far has reached the
+// log output (or a broken test has waited long enough).
+inline void DeliverLog(const TGlobalTranslateParams& context, TMainThreadLoop& loop) {
+  const TLogger* logger = context.Logger();
+  if (logger == nullptr) return;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  loop.ServeUntil(
+      [&] { return logger->Queued() == 0 || std::chrono::steady_clock::now() > deadline; });
+}
+
+// The main thread of a context that has no engine: the thread that makes it. Logging stops
+// when it goes.
+class TLogMainThread {
+ public:
+  explicit TLogMainThread(TGlobalTranslateParams& context) : context_(context) {
+    context.MainThread = &loop_;
+  }
+  ~TLogMainThread() {
+    context_.SetLogOutput(nullptr);
+    context_.MainThread = nullptr;
+  }
+  TLogMainThread(const TLogMainThread&) = delete;
+  TLogMainThread& operator=(const TLogMainThread&) = delete;
+
+  // The lines logged so far reach the output.
+  void Deliver() { DeliverLog(context_, loop_); }
+  TMainThreadLoop& Loop() { return loop_; }
+
+ private:
+  TGlobalTranslateParams& context_;
+  TMainThreadLoop loop_;
 };
 
 }  // namespace korvane::test
