@@ -1,6 +1,8 @@
 #pragma once
 
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/midi_system.h"
@@ -21,6 +23,43 @@ struct TMidiDeviceListing {
     return index >= 0 && index < Count(direction) ? names[index] : std::string();
   }
   bool operator==(const TMidiDeviceListing&) const = default;
+};
+
+// What every back end does with its listings: ScanDevices keeps one for the indexes, and
+// PollDevices compares the devices with those of the last scan or poll.
+class TListedMidiSystem : public TMidiSystem {
+ public:
+  void ScanDevices() override {
+    listing_ = ListDevices();
+    seen_ = listing_;
+  }
+  int DeviceCount(TMidiDirection direction) const override { return listing_.Count(direction); }
+  std::string DeviceName(TMidiDirection direction, int index) const override {
+    return listing_.Name(direction, index);
+  }
+  void SetDevicesChangedHandler(std::function<void()> handler) override {
+    devicesChanged_ = std::move(handler);
+  }
+  bool PollDevices() override {
+    TMidiDeviceListing current = ListDevices();
+    const bool changed = current != seen_;
+    seen_ = std::move(current);
+    if (changed) ReportDevicesChanged();
+    return changed;
+  }
+
+ protected:
+  // The system's devices now. Constructors call ScanDevices once they can answer this.
+  virtual TMidiDeviceListing ListDevices() const = 0;
+  virtual void ReportDevicesChanged() {
+    if (devicesChanged_) devicesChanged_();
+  }
+  const TMidiDeviceListing& Listing() const { return listing_; }
+
+ private:
+  TMidiDeviceListing listing_;  // of the last ScanDevices
+  TMidiDeviceListing seen_;     // of the last ScanDevices or PollDevices
+  std::function<void()> devicesChanged_;
 };
 
 }  // namespace korvane

@@ -150,27 +150,14 @@ TMidiDeviceListing TAlsaMidiSystem::ListDevices() const {
   return {PortNames(*inputLister_, clientName_), PortNames(*outputLister_, clientName_)};
 }
 
-void TAlsaMidiSystem::ScanDevices() {
-  listing_ = ListDevices();
-  seen_ = listing_;
-}
-
-int TAlsaMidiSystem::DeviceCount(TMidiDirection direction) const {
-  return listing_.Count(direction);
-}
-
-std::string TAlsaMidiSystem::DeviceName(TMidiDirection direction, int index) const {
-  return listing_.Name(direction, index);
-}
-
 std::unique_ptr<TMidiInputConnection> TAlsaMidiSystem::OpenInput(int index,
                                                                  TMidiInputHandlers handlers) {
   try {
     auto rtMidi = std::make_unique<RtMidiIn>(RtMidi::LINUX_ALSA, clientName_);
     RtMidiIn& opening = *rtMidi;
-    const unsigned port = PortNumberOf(opening, listing_, TMidiDirection::Input, index);
+    const unsigned port = PortNumberOf(opening, Listing(), TMidiDirection::Input, index);
     auto input = std::make_unique<TAlsaInput>(std::move(rtMidi), std::move(handlers));
-    opening.openPort(port, "from " + listing_.Name(TMidiDirection::Input, index));
+    opening.openPort(port, "from " + Listing().Name(TMidiDirection::Input, index));
     return input;
   } catch (const RtMidiError& error) {
     throw Refused(error);
@@ -180,24 +167,12 @@ std::unique_ptr<TMidiInputConnection> TAlsaMidiSystem::OpenInput(int index,
 std::unique_ptr<TMidiOutputConnection> TAlsaMidiSystem::OpenOutput(int index) {
   try {
     auto rtMidi = std::make_unique<RtMidiOut>(RtMidi::LINUX_ALSA, clientName_);
-    const unsigned port = PortNumberOf(*rtMidi, listing_, TMidiDirection::Output, index);
-    rtMidi->openPort(port, "to " + listing_.Name(TMidiDirection::Output, index));
+    const unsigned port = PortNumberOf(*rtMidi, Listing(), TMidiDirection::Output, index);
+    rtMidi->openPort(port, "to " + Listing().Name(TMidiDirection::Output, index));
     return std::make_unique<TAlsaOutput>(std::move(rtMidi));
   } catch (const RtMidiError& error) {
     throw Refused(error);
   }
-}
-
-void TAlsaMidiSystem::SetDevicesChangedHandler(std::function<void()> handler) {
-  devicesChanged_ = std::move(handler);
-}
-
-bool TAlsaMidiSystem::PollDevices() {
-  TMidiDeviceListing current = ListDevices();
-  const bool changed = current != seen_;
-  seen_ = std::move(current);
-  if (changed && devicesChanged_) devicesChanged_();
-  return changed;
 }
 
 std::string AlsaSequencerProblem() {

@@ -18,7 +18,7 @@ namespace korvane {
 // of each open input; sends to one output are serialised by a lock of that output, which only
 // senders take. Device names are the sequencer's "client:port" names without their client and
 // port numbers, which change when a device is plugged in again.
-class TAlsaMidiSystem final : public TMidiSystem {
+class TAlsaMidiSystem final : public TListedMidiSystem {
  public:
   // Throws EMidiSystemError when the sequencer cannot be opened.
   explicit TAlsaMidiSystem(std::string clientName = "Korvane");
@@ -27,23 +27,15 @@ class TAlsaMidiSystem final : public TMidiSystem {
   TAlsaMidiSystem& operator=(const TAlsaMidiSystem&) = delete;
 
   std::string_view BackendName() const override { return "alsa"; }
-  void ScanDevices() override;
-  int DeviceCount(TMidiDirection direction) const override;
-  std::string DeviceName(TMidiDirection direction, int index) const override;
   std::unique_ptr<TMidiInputConnection> OpenInput(int index, TMidiInputHandlers handlers) override;
   std::unique_ptr<TMidiOutputConnection> OpenOutput(int index) override;
-  void SetDevicesChangedHandler(std::function<void()> handler) override;
-  bool PollDevices() override;
 
  private:
-  TMidiDeviceListing ListDevices() const;
+  TMidiDeviceListing ListDevices() const override;
 
   const std::string clientName_;
   std::unique_ptr<RtMidiIn> inputLister_;
   std::unique_ptr<RtMidiOut> outputLister_;
-  TMidiDeviceListing listing_;  // of the last ScanDevices
-  TMidiDeviceListing seen_;     // of the last ScanDevices or PollDevices
-  std::function<void()> devicesChanged_;
 };
 
 // Why the ALSA sequencer does not open; empty when it does.

@@ -30,21 +30,16 @@ std::string TJackMidiSystem::ClientName() const {
   return client_->Name();
 }
 
-void TJackMidiSystem::ScanDevices() {
-  listing_ = client_->ListDevices();
-  seen_ = listing_;
+TMidiDeviceListing TJackMidiSystem::ListDevices() const {
+  return client_->ListDevices();
 }
 
-int TJackMidiSystem::DeviceCount(TMidiDirection direction) const {
-  return listing_.Count(direction);
-}
-
-std::string TJackMidiSystem::DeviceName(TMidiDirection direction, int index) const {
-  return listing_.Name(direction, index);
+void TJackMidiSystem::ReportDevicesChanged() {
+  client_->ReportDevicesChanged();
 }
 
 std::string TJackMidiSystem::DeviceToOpen(TMidiDirection direction, int index) const {
-  std::string name = listing_.Name(direction, index);
+  std::string name = Listing().Name(direction, index);
   if (name.empty() || !client_->Alive() || !jack_port_by_name(client_->Handle(), name.c_str())) {
     throw EMidiSystemError(TMidiSystemErrorCode::NoSuchDevice, "The device is not present.");
   }
@@ -63,14 +58,6 @@ std::unique_ptr<TMidiOutputConnection> TJackMidiSystem::OpenOutput(int index) {
 
 void TJackMidiSystem::SetDevicesChangedHandler(std::function<void()> handler) {
   client_->SetDevicesChangedHandler(std::move(handler));
-}
-
-bool TJackMidiSystem::PollDevices() {
-  TMidiDeviceListing current = client_->ListDevices();
-  const bool changed = current != seen_;
-  seen_ = std::move(current);
-  if (changed) client_->ReportDevicesChanged();
-  return changed;
 }
 
 bool JackServerRunning() {

@@ -17,7 +17,7 @@ class TJackClient;
 // device's port to it. Input handlers run in JACK's process thread, in time order across
 // all inputs; a send made there is written into the output's buffer of the same cycle at the
 // same frame, sends from other threads go out at the start of the next cycle.
-class TJackMidiSystem final : public TMidiSystem {
+class TJackMidiSystem final : public TListedMidiSystem {
  public:
   // Connects to the running server (JACK_DEFAULT_SERVER or the default one) and never starts
   // one. Throws EMidiSystemError when there is none.
@@ -30,20 +30,17 @@ class TJackMidiSystem final : public TMidiSystem {
   std::string ClientName() const;
 
   std::string_view BackendName() const override { return "jack"; }
-  void ScanDevices() override;
-  int DeviceCount(TMidiDirection direction) const override;
-  std::string DeviceName(TMidiDirection direction, int index) const override;
   std::unique_ptr<TMidiInputConnection> OpenInput(int index, TMidiInputHandlers handlers) override;
   std::unique_ptr<TMidiOutputConnection> OpenOutput(int index) override;
   void SetDevicesChangedHandler(std::function<void()> handler) override;
-  bool PollDevices() override;
 
  private:
+  TMidiDeviceListing ListDevices() const override;
+  // The handler lives in the client, which JACK's notification thread calls as well.
+  void ReportDevicesChanged() override;
   std::string DeviceToOpen(TMidiDirection direction, int index) const;
 
   std::shared_ptr<TJackClient> client_;
-  TMidiDeviceListing listing_;  // of the last ScanDevices
-  TMidiDeviceListing seen_;     // of the last ScanDevices or PollDevices
   // Input devices open through this system, shared with the connections, which remove
   // themselves when closed.
   std::shared_ptr<std::vector<std::string>> openInputs_;

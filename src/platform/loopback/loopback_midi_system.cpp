@@ -199,22 +199,13 @@ std::vector<std::vector<uint8_t>> TLoopbackMidiSystem::TakeSent(std::string_view
   return sent;
 }
 
-void TLoopbackMidiSystem::ScanDevices() {
-  listing_ = core_->Listing();
-  seen_ = listing_;
-}
-
-int TLoopbackMidiSystem::DeviceCount(TMidiDirection direction) const {
-  return listing_.Count(direction);
-}
-
-std::string TLoopbackMidiSystem::DeviceName(TMidiDirection direction, int index) const {
-  return listing_.Name(direction, index);
+TMidiDeviceListing TLoopbackMidiSystem::ListDevices() const {
+  return core_->Listing();
 }
 
 std::unique_ptr<TMidiInputConnection> TLoopbackMidiSystem::OpenInput(int index,
                                                                      TMidiInputHandlers handlers) {
-  const std::string name = listing_.Name(TMidiDirection::Input, index);
+  const std::string name = Listing().Name(TMidiDirection::Input, index);
   std::lock_guard lock(core_->Mutex);
   const auto device = name.empty() ? nullptr : FindDevice(core_->Inputs, name);
   if (!device) {
@@ -229,25 +220,13 @@ std::unique_ptr<TMidiInputConnection> TLoopbackMidiSystem::OpenInput(int index,
 }
 
 std::unique_ptr<TMidiOutputConnection> TLoopbackMidiSystem::OpenOutput(int index) {
-  const std::string name = listing_.Name(TMidiDirection::Output, index);
+  const std::string name = Listing().Name(TMidiDirection::Output, index);
   std::lock_guard lock(core_->Mutex);
   const auto device = name.empty() ? nullptr : FindDevice(core_->Outputs, name);
   if (!device) {
     throw EMidiSystemError(TMidiSystemErrorCode::NoSuchDevice, "The device is not present.");
   }
   return std::make_unique<TLoopbackOutput>(device);
-}
-
-void TLoopbackMidiSystem::SetDevicesChangedHandler(std::function<void()> handler) {
-  devicesChanged_ = std::move(handler);
-}
-
-bool TLoopbackMidiSystem::PollDevices() {
-  TMidiDeviceListing current = core_->Listing();
-  const bool changed = current != seen_;
-  seen_ = std::move(current);
-  if (changed && devicesChanged_) devicesChanged_();
-  return changed;
 }
 
 }  // namespace korvane

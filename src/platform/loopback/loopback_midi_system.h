@@ -15,7 +15,7 @@ namespace korvane {
 
 // MIDI devices inside the program: named inputs into which messages are injected and named
 // outputs whose messages are read back. For tests, replays and users without a MIDI system.
-class TLoopbackMidiSystem final : public TMidiSystem {
+class TLoopbackMidiSystem final : public TListedMidiSystem {
  public:
   // The longest message an output takes; an output keeps up to 8192 cells of 24 bytes unread.
   static constexpr size_t kMaxLongMessage = 32768;
@@ -43,21 +43,15 @@ class TLoopbackMidiSystem final : public TMidiSystem {
   std::vector<std::vector<uint8_t>> TakeSent(std::string_view output);
 
   std::string_view BackendName() const override { return "loopback"; }
-  void ScanDevices() override;
-  int DeviceCount(TMidiDirection direction) const override;
-  std::string DeviceName(TMidiDirection direction, int index) const override;
   std::unique_ptr<TMidiInputConnection> OpenInput(int index, TMidiInputHandlers handlers) override;
   std::unique_ptr<TMidiOutputConnection> OpenOutput(int index) override;
-  void SetDevicesChangedHandler(std::function<void()> handler) override;
-  bool PollDevices() override;
 
   struct TCore;
 
  private:
+  TMidiDeviceListing ListDevices() const override;
+
   std::shared_ptr<TCore> core_;
-  TMidiDeviceListing listing_;  // of the last ScanDevices
-  TMidiDeviceListing seen_;     // of the last ScanDevices or PollDevices
-  std::function<void()> devicesChanged_;
 };
 
 }  // namespace korvane
