@@ -3,20 +3,19 @@
 #include <fcntl.h>
 #include <jack/jack.h>
 #include <signal.h>
-#include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
 #include <thread>
 #include <vector>
-
-extern char** environ;
 
 namespace korvane::test {
 
@@ -38,6 +37,47 @@ bool ServerAnswers() {
   return client != nullptr;
 }
 
+std::string FindInPath(const std::string& program) {
+  const char* path = std::getenv("PATH");
+  std::istringstream folders(path ? path : "/usr/bin:/bin");
+  for (std::string folder; std::getline(folders, folder, ':');) {
+    const std::string candidate = folder + "/" + program;
+    if (access(candidate.c_str(), X_OK) == 0) return candidate;
+  }
+  return {};
+}
+
+// Starts the server so that it stops with this process even when the process dies without
+// running destructors (a crash, a sanitizer's exit, a test time-out). The server is killed
+// then, not asked to stop: with its clients gone mid-cycle a sync server hangs on the way
+// out. Call it on the thread that outlives the server: the signal follows that thread.
+pid_t StartServer(const std::string& program, std::vector<std::string> args,
+                  const std::string& logPath) {
+  std::vector<char*> argv;
+  for (auto& arg : args)
+    argv.push_back(arg.data());
+  argv.push_back(nullptr);
+  const int log = open(logPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  const int input = open("/dev/null", O_RDONLY | O_CLOEXEC);
+  if (log < 0 || input < 0) throw std::runtime_error("cannot open " + logPath);
+  const pid_t parent = getpid();
+  const pid_t pid = fork();
+  if (pid == 0) {
+    // Only async-signal-safe calls until exec.
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (getppid() != parent) _exit(127);
+    dup2(input, STDIN_FILENO);
+    dup2(log, STDOUT_FILENO);
+    dup2(log, STDERR_FILENO);
+    execv(program.c_str(), argv.data());
+    _exit(127);
+  }
+  close(log);
+  close(input);
+  if (pid < 0) throw std::runtime_error("cannot start jackd");
+  return pid;
+}
+
 // True once the child has ended (and is reaped).
 bool Ended(pid_t pid) {
   int status = 0;
@@ -55,40 +95,25 @@ TJackTestServer::TJackTestServer(int period, bool sync, int rate)
   setenv("JACK_NO_AUDIO_RESERVATION", "1", 1);
   setenv("JACK_NO_START_SERVER", "1", 1);
 
+  const std::string program = FindInPath("jackd");
+  if (program.empty()) throw std::runtime_error("no jackd in PATH (the jackd2 package)");
   // A generous client time-out: sanitizer builds on a busy machine are slow.
   std::vector<std::string> args{"jackd", "--no-realtime", "--name", name_, "--timeout", "5000"};
   if (sync) args.push_back("--sync");
-  for (std::string arg : {"-d", "dummy", "-C", "0", "-P", "0"})
-    args.push_back(arg);
+  args.insert(args.end(), {"-d", "dummy", "-C", "0", "-P", "0"});
   args.insert(args.end(), {"-r", std::to_string(rate), "-p", std::to_string(period)});
-  std::vector<char*> argv;
-  for (auto& arg : args)
-    argv.push_back(arg.data());
-  argv.push_back(nullptr);
-
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, logPath_.c_str(),
-                                   O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
-  posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-  const int spawned = posix_spawnp(&pid_, "jackd", &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  if (spawned != 0) {
-    pid_ = -1;
-    throw std::runtime_error("cannot start jackd (is the jackd2 package installed?)");
-  }
+  pid_ = StartServer(program, std::move(args), logPath_);
 
   const auto deadline = std::chrono::steady_clock::now() + kStartPatience;
   while (!ServerAnswers()) {
-    if (Ended(pid_)) {
-      pid_ = -1;
-      throw std::runtime_error("jackd ended at start:\n" + Log());
-    }
-    if (std::chrono::steady_clock::now() > deadline) {
+    const bool ended = Ended(pid_);
+    if (ended || std::chrono::steady_clock::now() > deadline) {
+      if (ended) pid_ = -1;
       const std::string log = Log();
       Stop();
-      throw std::runtime_error("jackd did not answer within 15 s:\n" + log);
+      std::remove(logPath_.c_str());
+      throw std::runtime_error(
+          (ended ? "jackd ended at start:\n" : "jackd did not answer within 15 s:\n") + log);
     }
     std::this_thread::sleep_for(50ms);
   }
