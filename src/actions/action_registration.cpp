@@ -3,6 +3,7 @@
 #include <mutex>
 
 #include "actions/enable_action.h"
+#include "actions/key_action.h"
 #include "actions/preset_change_action.h"
 #include "engine/action_registry.h"
 
@@ -12,6 +13,10 @@ void RegisterAllActions() {
   static std::once_flag once;
   std::call_once(once, [] {
     RegisterEngineActions();
+    RegisterAction("KAM1", MakeAction<TTransKeyAction>);
+    RegisterAction("KAM2", MakeAction<TTransKeyAction>);
+    RegisterAction("KSQ1", MakeAction<TTransKeyAction>);
+    RegisterAction("Key ", MakeAction<TTransKeyAction>);
     RegisterAction("EnDi", MakeAction<TTransEnableAction>);
     RegisterAction("Pres", MakeAction<TTransPresetChangeAction>);
   });
