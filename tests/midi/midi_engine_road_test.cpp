@@ -1,0 +1,96 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <string_view>
+#include <vector>
+
+#include "engine/action_registry.h"
+#include "engine/activity_flags.h"
+#include "engine/main_thread.h"
+#include "engine/trans_engine.h"
+#include "engine/trans_list.h"
+#include "midi/midi_router.h"
+#include "midi_manager_fixture.h"
+#include "support/alloc_counter.h"
+
+namespace korvane {
+namespace {
+
+using test::MidiManagerTest;
+using TBytes = std::vector<uint8_t>;
+
+constexpr uint32_t kMatchedNote = 0x604090;  // 90 40 60
+constexpr uint32_t kOtherNote = 0x604190;
+
+// One message's road as the program wires it: input port, manager, engine, then MIDI Thru.
+// "Keys" is routed to "Synth"; an entry turns the note 90 40 60 into B0 01 01 for every open
+// output.
+class MidiRoad : public MidiManagerTest {
+ protected:
+  void SetUp() override {
+    MidiManagerTest::SetUp();
+    RegisterEngineActions();
+    Make();
+    engine.Context().MidiOut = ports.get();
+    engine.SetActivityHandler([this](void*, uint16_t flags) { activity.fetch_or(flags); });
+    ports->SetOnMidiIn([this](int32_t port, uint32_t message, bool& handled, bool& swallow) {
+      engine.MidiShortIn(port, message, handled, swallow);
+    });
+    ports->SetOnSysexIn(
+        [this](int32_t port, const uint8_t* data, int32_t length, bool& handled, bool& swallow) {
+          engine.MidiLongIn(port, data, length, handled, swallow);
+        });
+    ports->SetOnThruSent([this](TMidiManager&) { engine.ThruSent(); });
+
+    TTransList& preset = engine.Project().NewPreset();
+    preset.Active = true;
+    TEntryRef entry = TEntryRef::Make("MID1904060", nullptr, "", "MID1B00101");
+    entry->Name = "note to controller";
+    ASSERT_GE(preset.Add(entry), 0);
+    router.AddRoute(Bound("Keys", "Keys", kAliasMidiIn), Bound("Lead", "Synth", kAliasMidiOut));
+    OpenIn("Keys");
+    OpenOut("Synth");
+  }
+  void TearDown() override {
+    ports->CloseAllPorts();
+    MidiManagerTest::TearDown();
+  }
+
+  uint16_t TakeActivity() { return activity.exchange(0); }
+
+  TMainThreadLoop mainLoop;
+  TTransEngine engine{mainLoop};
+  std::atomic<uint16_t> activity{0};
+};
+
+TEST_F(MidiRoad, MatchedMessageIsTranslatedAndSwallowedOthersPassToMidiThru) {
+  midi.InjectShort("Keys", kMatchedNote);
+  EXPECT_EQ(midi.TakeSent("Synth"), (std::vector<TBytes>{{0xB0, 0x01, 0x01}}));
+  EXPECT_EQ(TakeActivity(), kActivityMidiIn | kActivityMatched | kActivityMidiOut);
+
+  midi.InjectShort("Keys", kOtherNote);
+  EXPECT_EQ(midi.TakeSent("Synth"), (std::vector<TBytes>{{0x90, 0x41, 0x60}}));
+  EXPECT_EQ(TakeActivity(), kActivityMidiIn | kActivityThru);
+
+  const TBytes sysex = {0xF0, 0x7D, 0x10, 0xF7};
+  midi.Inject("Keys", sysex);
+  EXPECT_EQ(midi.TakeSent("Synth"), (std::vector<TBytes>{sysex}));
+}
+
+TEST_F(MidiRoad, ShortMessagesAllocateNothingOnTheWholeRoad) {
+  midi.InjectShort("Keys", kMatchedNote);  // warm up
+  midi.InjectShort("Keys", kOtherNote);
+  midi.TakeSent("Synth");
+  size_t allocations = 0;
+  {
+    test::TAllocationCounter counter;
+    midi.InjectShort("Keys", kMatchedNote);
+    midi.InjectShort("Keys", kOtherNote);
+    allocations = counter.Count();
+  }
+  EXPECT_EQ(allocations, 0u);
+  EXPECT_EQ(midi.TakeSent("Synth").size(), 2u);
+}
+
+}  // namespace
+}  // namespace korvane
