@@ -1,19 +1,49 @@
-// Until the application controller exists this program only proves the build: it sets up the
-// action registry and reports who it is.
-#include <cstdio>
-#include <cstring>
+#include <csignal>
+#include <iostream>
+#include <string>
+#include <vector>
 
 #include "actions/action_registration.h"
+#include "app/headless_app.h"
+#include "app/headless_options.h"
 #include "app/version.h"
 
+namespace {
+
+void OnStopSignal(int) {
+  korvane::RequestHeadlessStop();
+}
+
+void CatchStopSignals() {
+  struct sigaction action = {};
+  action.sa_handler = OnStopSignal;
+  sigemptyset(&action.sa_mask);
+  sigaction(SIGINT, &action, nullptr);
+  sigaction(SIGTERM, &action, nullptr);
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
-  korvane::RegisterAllActions();
-  for (int i = 1; i < argc; ++i) {
-    if (std::strcmp(argv[i], "--help") == 0) {
-      std::printf("Usage: korvane [--help] [--version]\n");
-      return 0;
-    }
+  using namespace korvane;
+  THeadlessOptions options;
+  try {
+    options = ParseHeadlessOptions(std::vector<std::string>(argv + 1, argv + argc));
+  } catch (const EUsageError& error) {
+    std::cerr << "korvane: " << error.what() << "\n" << HeadlessUsage();
+    return kExitUsage;
   }
-  std::printf("Velk's Korvane Pro %s (build %s)\n", KORVANE_VERSION, KORVANE_BUILD_NUMBER);
-  return 0;
+  if (options.Help) {
+    std::cout << HeadlessUsage();
+    return kExitOk;
+  }
+  if (options.Version) {
+    std::cout << "Velk's Korvane Pro " << KORVANE_VERSION << " (build " << KORVANE_BUILD_NUMBER
+              << ")\n";
+    return kExitOk;
+  }
+  if (!options.Headless) std::cerr << "korvane: this build has no windows; running headless\n";
+  CatchStopSignals();
+  RegisterAllActions();
+  return RunHeadless(options, std::cout, std::cerr);
 }
