@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Sets up the machine, builds Korvane and starts it with the given arguments.
+# Sets up the machine, builds Korvane and starts it with the given arguments; until the windows
+# exist it runs headless (try: scripts/run.sh --headless --help).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
