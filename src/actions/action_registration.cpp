@@ -3,7 +3,10 @@
 #include <mutex>
 
 #include "actions/enable_action.h"
+#include "actions/execute_file_action.h"
 #include "actions/key_action.h"
+#include "actions/message_action.h"
+#include "actions/mouse_action.h"
 #include "actions/preset_change_action.h"
 #include "engine/action_registry.h"
 
@@ -19,6 +22,9 @@ void RegisterAllActions() {
     RegisterAction("Key ", MakeAction<TTransKeyAction>);
     RegisterAction("EnDi", MakeAction<TTransEnableAction>);
     RegisterAction("Pres", MakeAction<TTransPresetChangeAction>);
+    RegisterAction("ExF1", MakeAction<TTransExecuteFileAction>);
+    RegisterAction("Mse1", MakeAction<TTransMouseAction>);
+    RegisterAction("SMsg", MakeAction<TTransMessageAction>);
   });
 }
 

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <memory>
+
+#include "platform/mouse.h"
+#include "platform/wheel_notches.h"
+#include "platform/x11/x11_connection.h"
+
+namespace korvane {
+
+// Mouse input through the XTest extension on a connection of its own: buttons 1 to 3, the
+// wheel as buttons 4 (forward) and 5 (backward), one click per notch. The primary screen is
+// the display's default screen as a whole.
+class TX11Mouse final : public TMouse {
+ public:
+  // None when the display cannot be opened or has no XTest.
+  static std::unique_ptr<TX11Mouse> Open(const char* displayName);
+
+  TScreenSize PrimaryScreenSize() override;
+  void MoveBy(int32_t dx, int32_t dy) override;
+  void MoveToNormalized(uint16_t x, uint16_t y) override;
+  void Press(TButton button) override;
+  void Release(TButton button) override;
+  void Wheel(int32_t delta) override;
+
+ private:
+  explicit TX11Mouse(std::unique_ptr<TX11Connection> connection)
+      : connection_(std::move(connection)) {}
+  TScreenSize ScreenSizeLocked();
+  void Button(unsigned int button, bool down);
+
+  std::unique_ptr<TX11Connection> connection_;
+  TWheelNotches wheel_;
+};
+
+}  // namespace korvane
