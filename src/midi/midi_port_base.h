@@ -74,7 +74,7 @@ class TMidiOutputBase : public TMidiDeviceBase {
   bool IsOutput() const final { return true; }
 
   // True when the port took the message. Data bytes are not masked.
-  bool SendShort(uint8_t status, uint8_t data1, uint8_t data2);
+  virtual bool SendShort(uint8_t status, uint8_t data1, uint8_t data2);
   // Status in bits 0-7, data bytes in bits 8-15 and 16-23.
   virtual bool SendShortMsg(uint32_t message) = 0;
   virtual bool SendLong(const uint8_t* data, int32_t length) = 0;
