@@ -232,7 +232,10 @@ bool TTransKeyAction::ExecuteOutgoing(TTransExecRec& record) {
         startedRepeat_ = true;
         TimerManager().StartCallbackTimer(
             startedTimer_.View(), static_cast<int32_t>(RepeatDelay),
-            [this](const std::string&) { Sequence->PressFirstKey(); }, 0, 1000 / RepeatSpeed);
+            [this](const std::string&) {
+              if (Sequence) Sequence->PressFirstKey();
+            },
+            0, 1000 / RepeatSpeed);
       }
       break;
     case kKeyUp:
