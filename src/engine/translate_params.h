@@ -31,6 +31,7 @@ class TGlobalTranslateParams {
       std::function<void(const TTransAction* action, int kind, int index, const std::string& name)>;
 
   TGlobalTranslateParams();
+  // On the main thread while logging is on.
   ~TGlobalTranslateParams();
 
   bool IsLogging() const { return logger_.load(std::memory_order_acquire) != nullptr; }

@@ -12,6 +12,7 @@
 #include "engine/activity_flags.h"
 #include "engine/main_thread.h"
 #include "midi/activity_lamps.h"
+#include "support/alloc_counter.h"
 #include "support/watched_loop.h"
 
 namespace korvane {
@@ -156,6 +157,18 @@ TEST_F(ShowEvents, WakesEveryFrameWhileALampGlows) {
   ASSERT_TRUE(ServeUntil([&] { return lamps[8].Shown() == 1; }));
   const int reads = clockReads;
   EXPECT_TRUE(ServeUntil([&] { return clockReads >= reads + 3; }));
+}
+
+TEST_F(ShowEvents, TriggerAllocatesNothing) {
+  Start();
+  size_t allocations = 0;
+  {
+    test::TAllocationCounter counter;
+    monitor->Trigger(kActivityMidiIn | kActivityMatched | kActivityMidiOut);
+    monitor->Trigger(0);
+    allocations = counter.Count();
+  }
+  EXPECT_EQ(allocations, 0u);
 }
 
 TEST_F(ShowEvents, TrayStateByBit) {
