@@ -4,9 +4,11 @@
 #   scripts/fuzz.sh [seconds per target, default 120] [project|actions|TAG ...]
 # New inputs collect in build-fuzz/corpus/, crashes in build-fuzz/artifacts/. Seeds come from
 # tests/fuzz_corpus/ (add any crashing input there once it is mended: the tests replay it).
-# The alias manager and the MIDI router keep what every load adds until the program ends, so
-# no run frees all it allocated: the per-input leak check would scan the heap every time and
-# is off (the tests' AddressSanitizer build checks leaks at exit).
+# The alias manager and the MIDI router keep what every load adds until the program ends (and
+# some of their work grows with it), so each target runs in fork mode: short jobs in fresh
+# processes. For the same reason no input frees all it allocated, and the per-input leak
+# check, which would scan the heap every time, is off (the tests' AddressSanitizer build
+# checks leaks at exit).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
@@ -44,13 +46,13 @@ run() {
   for dir in "$@"; do [ -d "$dir" ] && seeds+=("$dir"); done
   echo "== $name (${seconds}s)"
   if ! env KORVANE_FUZZ_TAG="$tag" "$build/tests/fuzz/$program" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
-    -detect_leaks=0 \
+    -fork=1 -detect_leaks=0 \
     -max_len=16384 -print_final_stats=1 -artifact_prefix="$build/artifacts/$name-" \
     -dict=tests/fuzz/$program.dict "$work" "${seeds[@]}" 2>"$build/$name.log"; then
     echo "   FOUND A PROBLEM: see $build/$name.log and $build/artifacts/"
     status=1
   fi
-  grep -E "^stat::number_of_executed_units|^#[0-9]+ *DONE" "$build/$name.log" | tail -2 | sed 's/^/   /'
+  grep -E "^#[0-9]+: cov" "$build/$name.log" | tail -1 | sed 's/^/   /'
 }
 
 if wanted project project; then
