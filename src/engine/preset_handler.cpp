@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "engine/move_element.h"
+#include "engine/timer_action.h"
 #include "engine/translate_params.h"
 #include "midi/midi_router.h"
 
@@ -55,13 +56,21 @@ TPresetHandler::TPresetHandler(TGlobalTranslateParams& context, TEngineCallbacks
       LockProject(std::move(callbacks.LockProject)),
       UnlockProject(std::move(callbacks.UnlockProject)),
       OnPresetActivation(std::move(callbacks.OnPresetActivation)),
-      OnProjectStarted(std::move(callbacks.OnProjectStarted)) {}
+      OnProjectStarted(std::move(callbacks.OnProjectStarted)) {
+  routerListener_ = TMidiRouter::Instance().AddChangeListener(
+      [this](TMidiRouter&) { NotifyProjectChanged(true); });
+  SetTimerNameHook([this](const TTransTimerAction&, const std::string& name, int32_t id) {
+    AddTimerName(name, id);
+  });
+}
 
 TPresetHandler::~TPresetHandler() {
   OnProjectChanged = nullptr;
   OnPresetListChanged = nullptr;
   OnPresetChanged = nullptr;
   Clear();
+  SetTimerNameHook(nullptr);
+  TMidiRouter::Instance().RemoveChangeListener(routerListener_);
 }
 
 TTransList* TPresetHandler::Get(int index) const {

@@ -165,6 +165,7 @@ class TPresetHandler {
   std::vector<std::shared_ptr<TTransList>> presets_;
   std::vector<TTimerName> timerNames_;
   int updateCount_ = 0;
+  int routerListener_ = -1;
 };
 
 }  // namespace korvane

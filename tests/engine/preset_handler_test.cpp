@@ -1,4 +1,6 @@
 #include "engine/preset_handler.h"
+#include "engine/timer_action.h"
+#include "midi/midi_router.h"
 
 #include <gtest/gtest.h>
 
@@ -356,6 +358,18 @@ TEST_F(PresetHandler, TimerNamesOncePerId) {
   project.AddTimerName("", 4);
   project.AddTimerName("tock", 5);
   EXPECT_EQ(project.GetTimerNames(), (std::vector<TTimerName>{{"tick", 3}, {"tock", 5}}));
+}
+
+TEST_F(PresetHandler, TimerActionsAndRoutesReachTheProject) {
+  TTransTimerAction timer(false);
+  timer.LoadFromString("Tim0TimK0009blinkname");
+  ASSERT_EQ(project.GetTimerNames().size(), 1u);
+  EXPECT_EQ(project.GetTimerNames()[0].Name, "blinkname");
+
+  events.clear();
+  TMidiRouter::Instance().AddRouteByName("Keys In", "Synth Out");
+  TMidiRouter::Instance().ClearRoutes();
+  EXPECT_EQ(events, (Strings{"project", "listener", "project", "listener"}));
 }
 
 TEST_F(PresetHandler, WalksNeverSeeAPresetListInMidChange) {
