@@ -26,10 +26,13 @@ void ReadLegacyFlags(const TIniSection& section, int n, TTransMsg& entry) {
     entry.Stop = ReadFileBool(value);
 }
 
-// Entries with nothing in them are not stored. An entry whose actions are unrecognised still
-// holds their texts (actions of a newer version, say): a save must not lose them.
+// Entries with nothing in them (IsEmpty) are not stored, judged by what would be written: an
+// unrecognised action still holds text (an action of a newer version, say) that a save must
+// not lose, while an action that writes no text (a keystroke action without keys) would read
+// back as nothing.
 bool WorthStoring(const TTransMsg& entry) {
-  return !entry.IsEmpty() || !entry.GetIncomingText().empty() || !entry.GetOutgoingText().empty();
+  return !entry.GetIncomingText().empty() || !entry.GetOutgoingText().empty() || entry.HasRules() ||
+         !entry.ExtraOptions.empty();
 }
 
 }  // namespace

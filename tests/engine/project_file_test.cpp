@@ -146,16 +146,19 @@ TEST_F(ProjectFile, LoadingHoldsBackNotificationsUntilTheLockIsReleased) {
       << "the old preset's deactivation raised no event";
 }
 
-// Unrecognised actions count as none for IsEmpty, but their texts are kept all the same.
+// Unrecognised actions count as none for IsEmpty, but their texts are kept all the same; a
+// keystroke action without keys writes no text and is not kept.
 TEST_F(ProjectFile, EmptyEntriesAreNotWrittenButUnreadableActionsAre) {
   TTransList& preset = project.NewPreset();
   preset.Name = "P";
-  for (const char* incoming : {"", "MID190pp7F", "QRST", ""}) {
-    TEntryRef entry = TEntryRef::Make(incoming, nullptr, "", "");
+  const char* texts[][2] = {{"", ""}, {"MID190pp7F", ""}, {"QRST", ""}, {"", "Key "}};
+  for (const auto& [incoming, outgoing] : texts) {
+    TEntryRef entry = TEntryRef::Make(incoming, nullptr, "", outgoing);
     entry->Name = std::string("entry ") + incoming;
     preset.Add(entry);
   }
   ASSERT_TRUE(preset.Get(2)->IsEmpty());
+  ASSERT_FALSE(preset.Get(3)->IsEmpty());
   TIniFile ini;
   EXPECT_EQ(preset.Save(ini, "Preset.0"), 2);
   EXPECT_EQ(SectionText(SaveText(), "Preset.0"), Lines({
