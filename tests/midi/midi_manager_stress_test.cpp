@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <string>
 #include <thread>
 #include <vector>
@@ -53,6 +54,12 @@ TEST_F(MidiManagerTest, SendsAndInputRunSafelyWhileTheMainThreadChangesThePorts)
     }
   });
 
+  // The sender must be under way before the changes begin, whatever the scheduler does.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (taken.load() == 0 && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::yield();
+  EXPECT_GT(taken.load(), 0);
+
   for (int i = 0; i < 100; ++i) {
     switch (i % 5) {
       case 0:
@@ -91,7 +98,6 @@ TEST_F(MidiManagerTest, SendsAndInputRunSafelyWhileTheMainThreadChangesThePorts)
   sender.join();
   injector.join();
 
-  EXPECT_GT(taken.load(), 0);
   EXPECT_TRUE(OutEntry("Late 98").GetPort().IsOpen());
   manager.SetAliasDevice("Lead", "Synth", kAliasMidiOut);
   midi.TakeSent("Synth");
