@@ -10,8 +10,7 @@ TJackProbe::TJackProbe(const std::string& clientName, TDirection direction, TPro
   jack_status_t status{};
   client_ = jack_client_open(clientName.c_str(), JackNoStartServer, &status);
   if (!client_) throw std::runtime_error("probe client " + clientName + " cannot connect");
-  jack_port_t* port = jack_port_register(client_, sends_ ? "out" : "in", JACK_DEFAULT_MIDI_TYPE,
-                                         sends_ ? JackPortIsOutput : JackPortIsInput, 0);
+  jack_port_t* port = RegisterPort();
   if (!port) {
     jack_client_close(client_);
     throw std::runtime_error("probe client " + clientName + " cannot register its port");
@@ -41,6 +40,21 @@ void TJackProbe::RemovePort() {
   // Deactivating first keeps the process callback away from the port being removed.
   jack_deactivate(client_);
   if (jack_port_t* port = port_.exchange(nullptr)) jack_port_unregister(client_, port);
+}
+
+void TJackProbe::RestorePort() {
+  if (port_.load()) return;
+  jack_port_t* port = RegisterPort();
+  if (!port) throw std::runtime_error("probe port " + portName_ + " cannot be registered again");
+  port_.store(port);
+  if (jack_activate(client_) != 0) {
+    throw std::runtime_error("probe port " + portName_ + " cannot be activated again");
+  }
+}
+
+jack_port_t* TJackProbe::RegisterPort() {
+  return jack_port_register(client_, sends_ ? "out" : "in", JACK_DEFAULT_MIDI_TYPE,
+                            sends_ ? JackPortIsOutput : JackPortIsInput, 0);
 }
 
 int TJackProbe::Process(jack_nframes_t frames, void* arg) {

@@ -28,12 +28,15 @@ class TJackProbe {
   std::string PortName() const { return portName_; }
   // Unplugs: the port disappears from the graph; `process` is no longer called.
   void RemovePort();
+  // Plugs in again: the port comes back under the same name. Throws std::runtime_error.
+  void RestorePort();
   jack_client_t* Client() const { return client_; }
   // Cycles that the server reported late since this client started.
   int Xruns() const { return xruns_.load(std::memory_order_relaxed); }
 
  private:
   static int Process(jack_nframes_t frames, void* self);
+  jack_port_t* RegisterPort();
 
   TProcess process_;
   bool sends_;

@@ -6,6 +6,7 @@
 
 #include "engine/action_registry.h"
 #include "engine/activity_flags.h"
+#include "engine/engine_midi_wiring.h"
 #include "engine/main_thread.h"
 #include "engine/trans_engine.h"
 #include "engine/trans_list.h"
@@ -31,16 +32,8 @@ class MidiRoad : public MidiManagerTest {
     MidiManagerTest::SetUp();
     RegisterEngineActions();
     Make();
-    engine.Context().MidiOut = ports.get();
     engine.SetActivityHandler([this](void*, uint16_t flags) { activity.fetch_or(flags); });
-    ports->SetOnMidiIn([this](int32_t port, uint32_t message, bool& handled, bool& swallow) {
-      engine.MidiShortIn(port, message, handled, swallow);
-    });
-    ports->SetOnSysexIn(
-        [this](int32_t port, const uint8_t* data, int32_t length, bool& handled, bool& swallow) {
-          engine.MidiLongIn(port, data, length, handled, swallow);
-        });
-    ports->SetOnThruSent([this](TMidiManager&) { engine.ThruSent(); });
+    ConnectEngineToPorts(engine, *ports);
 
     TTransList& preset = engine.Project().NewPreset();
     preset.Active = true;

@@ -11,105 +11,21 @@
 #include <thread>
 #include <vector>
 
-#include "jack_harness/jack_probe.h"
 #include "jack_harness/jack_test_server.h"
+#include "jack_harness/probe_clients.h"
 #include "support/alloc_counter.h"
 
 namespace korvane {
 namespace {
 
 using namespace std::chrono_literals;
-using test::TJackProbe;
-using TBytes = std::vector<uint8_t>;
-
-// Only a broken back end waits this long.
-constexpr auto kPatience = 10s;
-
-struct TTimedMessage {
-  jack_nframes_t Frame;  // absolute frame time
-  TBytes Bytes;
-  bool operator==(const TTimedMessage&) const = default;
-};
-
-// Guards what a process thread records and lets the test thread wait for it.
-template <class T>
-class TMailbox {
- public:
-  void Put(T item) {
-    std::lock_guard lock(mutex_);
-    items_.push_back(std::move(item));
-    changed_.notify_all();
-  }
-  // All items, once at least `count` are there; what there is after the time-out otherwise.
-  std::vector<T> WaitFor(size_t count) {
-    std::unique_lock lock(mutex_);
-    changed_.wait_for(lock, kPatience, [&] { return items_.size() >= count; });
-    return items_;
-  }
-  std::vector<T> Items() {
-    std::lock_guard lock(mutex_);
-    return items_;
-  }
-
- private:
-  std::mutex mutex_;
-  std::condition_variable changed_;
-  std::vector<T> items_;
-};
-
-// The other program: writes queued messages in its next cycle at their frame offsets.
-class TSender {
- public:
-  explicit TSender(const std::string& name)
-      : probe_(name, TJackProbe::TDirection::Sends,
-               [this](void* buffer, jack_nframes_t frames, jack_nframes_t start) {
-                 std::unique_lock lock(mutex_, std::try_to_lock);
-                 if (!lock) return;
-                 for (const auto& [offset, bytes] : queued_) {
-                   const jack_nframes_t at = std::min(offset, frames - 1);
-                   jack_midi_event_write(buffer, at, bytes.data(), bytes.size());
-                   sent.Put({start + at, bytes});
-                 }
-                 queued_.clear();
-               }) {}
-
-  // Messages queued together go out in one cycle; offsets must not decrease.
-  void Send(std::vector<std::pair<jack_nframes_t, TBytes>> messages) {
-    std::lock_guard lock(mutex_);
-    for (auto& message : messages)
-      queued_.push_back(std::move(message));
-  }
-  std::string PortName() const { return probe_.PortName(); }
-  void RemovePort() { probe_.RemovePort(); }
-
-  TMailbox<TTimedMessage> sent;
-
- private:
-  std::mutex mutex_;
-  std::vector<std::pair<jack_nframes_t, TBytes>> queued_;
-  TJackProbe probe_;
-};
-
-class TReceiver {
- public:
-  explicit TReceiver(const std::string& name)
-      : probe_(
-            name, TJackProbe::TDirection::Receives,
-            [this](void* buffer, jack_nframes_t, jack_nframes_t start) {
-              const uint32_t count = jack_midi_get_event_count(buffer);
-              for (uint32_t i = 0; i < count; ++i) {
-                jack_midi_event_t event;
-                if (jack_midi_event_get(&event, buffer, i) != 0) continue;
-                received.Put({start + event.time, TBytes(event.buffer, event.buffer + event.size)});
-              }
-            }) {}
-  std::string PortName() const { return probe_.PortName(); }
-
-  TMailbox<TTimedMessage> received;
-
- private:
-  TJackProbe probe_;
-};
+using test::BytesOf;
+using test::Sysex;
+using test::TBytes;
+using test::TMailbox;
+using test::TReceiver;
+using test::TSender;
+using test::TTimedMessage;
 
 int IndexOf(const TMidiSystem& midi, TMidiDirection direction, const std::string& name) {
   for (int i = 0; i < midi.DeviceCount(direction); ++i) {
@@ -117,28 +33,6 @@ int IndexOf(const TMidiSystem& midi, TMidiDirection direction, const std::string
   }
   return -1;
 }
-
-std::vector<TBytes> BytesOf(const std::vector<TTimedMessage>& messages) {
-  std::vector<TBytes> bytes;
-  for (const auto& message : messages)
-    bytes.push_back(message.Bytes);
-  return bytes;
-}
-
-TBytes Sysex(size_t length) {
-  TBytes bytes(length);
-  for (size_t i = 0; i < length; ++i)
-    bytes[i] = static_cast<uint8_t>(i % 128);
-  bytes.front() = 0xF0;
-  bytes.back() = 0xF7;
-  return bytes;
-}
-
-#if defined(__SANITIZE_THREAD__)
-constexpr bool kThreadSanitizer = true;
-#else
-constexpr bool kThreadSanitizer = false;
-#endif
 
 // A private server, a sending and a receiving client standing for devices, and the system.
 struct TJackRig {
@@ -151,11 +45,7 @@ struct TJackRig {
 class JackMidiSystem : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (kThreadSanitizer) {
-      // The probe clients share this process, and JACK orders the clients' cycles through
-      // shared memory that the sanitizer does not see: every buffer would look raced.
-      GTEST_SKIP() << "JACK's own synchronisation is invisible to ThreadSanitizer";
-    }
+    if (test::kJackHiddenFromThreadSanitizer) GTEST_SKIP() << test::kThreadSanitizerSkip;
     rig = std::make_unique<TJackRig>();
   }
 
@@ -299,7 +189,7 @@ TEST_F(JackMidiSystem, UnpluggingIsReportedAsADeviceChange) {
   rig->sender.RemovePort();
   {
     std::unique_lock lock(mutex);
-    EXPECT_TRUE(changed.wait_for(lock, kPatience, [&] { return reports > 0; }));
+    EXPECT_TRUE(changed.wait_for(lock, test::kProbePatience, [&] { return reports > 0; }));
   }
   rig->midi.ScanDevices();
   EXPECT_EQ(IndexOf(rig->midi, TMidiDirection::Input, rig->sender.PortName()), -1);
