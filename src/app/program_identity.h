@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 namespace korvane {
 
@@ -8,6 +9,22 @@ namespace korvane {
 inline constexpr const char* kProgramTitle = "Velk's Korvane Pro";
 // Owner text and base name of this program's virtual ports.
 inline constexpr const char* kVirtualPortOwner = "Velk's Korvane";
+
+// The texts of a full version "<major>.<minor>.<patch>.<build>": the version text is the part
+// before the last "." with its own last "." removed ("2.5.1.300" gives "2.51"), the build text
+// the part after it, the build number that text as a decimal number (0 when it is not one).
+// Without a "." both texts are empty.
+struct TVersionInfo {
+  std::string VersionText;
+  std::string BuildText;
+  int BuildNumber = 0;
+  bool operator==(const TVersionInfo&) const = default;
+};
+TVersionInfo ParseVersion(std::string_view fullVersion);
+
+// The file name without folder and extension: everything before the last "."; a name whose
+// only "." is its first character stays whole.
+std::string FileBaseName(std::string_view path);
 
 // Computed on first use and kept for the run. Main thread.
 const std::string& ProgramFile();      // absolute, symbolic links resolved

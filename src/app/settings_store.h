@@ -45,12 +45,22 @@ void WriteBool(TSectionStore& store, std::string_view section, std::string_view 
 
 // The program key's path below the user's settings root, "Velk Software/Velk's Korvane Pro/"
 // + the program's base name. The read path is the write path unless only the older maker
-// folder "Velkrs" holds the key; it is chosen once per run.
+// folder "Velkrs" holds the key; ReadKeyPath chooses once per run, ChooseReadKeyPath every
+// time it is called.
 std::string WriteKeyPath();
 std::string ReadKeyPath();
+std::string ChooseReadKeyPath();
+
+// The file that holds the settings key at `path`: "<user configuration folder>/<path>.ini".
+// Raises ESettingsError when there is no configuration folder.
+std::string RegistryFileName(std::string_view path);
+bool RegistryKeyExists(std::string_view path);
 
 // The settings key at `path` (an INI file per key in the user's configuration folder, each
-// subkey a section). Opened for reading only unless `forWriting`; raises ESettingsError.
+// subkey a section); a key that does not exist yet reads as empty. Opened for reading only
+// unless `forWriting`: then writing raises ESettingsError and Flush writes nothing. Changes
+// reach the file at Flush, replayed on the file as it is then, so that stores open on the same
+// key at the same time keep each other's values. Raises ESettingsError.
 std::unique_ptr<TSettingsStore> OpenRegistryStore(std::string_view path, bool forWriting);
 // A settings file; an absent file reads as empty. Raises ESettingsError when it exists but
 // cannot be read.

@@ -1,9 +1,7 @@
 #include <dlfcn.h>
-#include <unistd.h>
-
-#include <climits>
 
 #include "platform/library_loader.h"
+#include "platform/program_path.h"
 
 namespace korvane {
 
@@ -23,10 +21,7 @@ class TDlLibrary final : public TLoadedLibrary {
 };
 
 std::string ProgramDirectory() {
-  char path[PATH_MAX];
-  const ssize_t length = readlink("/proc/self/exe", path, sizeof path - 1);
-  if (length <= 0) return {};
-  std::string program(path, static_cast<size_t>(length));
+  const std::string program = RunningProgramPath();
   return program.substr(0, program.rfind('/') + 1);
 }
 

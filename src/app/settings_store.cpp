@@ -1,0 +1,256 @@
+#include "app/settings_store.h"
+
+#include <charconv>
+#include <filesystem>
+#include <system_error>
+#include <utility>
+
+#include "app/program_identity.h"
+#include "app/user_config_folder.h"
+#include "engine/ini_file.h"
+
+namespace korvane {
+
+namespace {
+
+constexpr std::string_view kMakerFolder = "Velk Software";
+// Older versions kept their settings here; it is still read, never written.
+constexpr std::string_view kOlderMakerFolder = "Velkrs";
+
+std::string KeyPath(std::string_view makerFolder) {
+  return std::string(makerFolder) + "/" + kProgramTitle + "/" + ProgramBaseName();
+}
+
+std::vector<std::string> SectionNames(const TIniFile& ini) {
+  std::vector<std::string> names;
+  names.reserve(ini.SectionCount());
+  for (size_t i = 0; i < ini.SectionCount(); ++i)
+    names.push_back(ini.Section(i).Name());
+  return names;
+}
+
+// None for a file that does not exist; raises ESettingsError when it cannot be read.
+TIniFile ReadIniIfPresent(const std::string& fileName) {
+  std::error_code error;
+  if (!std::filesystem::exists(fileName, error)) return {};
+  try {
+    return TIniFile::FromFile(fileName);
+  } catch (const EFileError& e) {
+    throw ESettingsError(e.what());
+  }
+}
+
+void WriteIni(const TIniFile& ini, const std::string& fileName) {
+  try {
+    ini.WriteToFile(fileName);
+  } catch (const EFileError& e) {
+    throw ESettingsError(e.what());
+  }
+}
+
+// The settings key: an INI file read when opened. Changes are recorded and replayed on the
+// file as it is at Flush, so that two stores open on the same key (a window saving its
+// placement while the controller saves the settings) do not undo each other's values, as
+// they would not in a registry.
+class TRegistryStore final : public TSettingsStore {
+ public:
+  TRegistryStore(std::string fileName, bool forWriting)
+      : fileName_(std::move(fileName)), forWriting_(forWriting) {
+    if (forWriting_) {
+      const std::filesystem::path folder = std::filesystem::path(fileName_).parent_path();
+      std::error_code error;
+      std::filesystem::create_directories(folder, error);
+      if (error) {
+        throw ESettingsError("Cannot create the settings folder \"" + folder.string() +
+                             "\": " + error.message());
+      }
+    }
+    content_ = ReadIniIfPresent(fileName_);
+  }
+
+  std::optional<std::string> ReadString(std::string_view section,
+                                        std::string_view key) const override {
+    return content_.ReadString(section, key);
+  }
+  bool ValueExists(std::string_view section, std::string_view key) const override {
+    return content_.ValueExists(section, key);
+  }
+  bool SectionExists(std::string_view section) const override {
+    return content_.FindSection(section) != nullptr;
+  }
+  std::vector<std::string> Sections() const override { return SectionNames(content_); }
+
+  void WriteString(std::string_view section, std::string_view key,
+                   std::string_view value) override {
+    Change({TChange::Write, std::string(section), std::string(key), std::string(value)});
+  }
+  void DeleteKey(std::string_view section, std::string_view key) override {
+    Change({TChange::Delete, std::string(section), std::string(key), {}});
+  }
+  void EraseSection(std::string_view section) override {
+    Change({TChange::Erase, std::string(section), {}, {}});
+  }
+
+  void Flush() override {
+    if (changes_.empty()) return;
+    TIniFile current = ReadIniIfPresent(fileName_);
+    for (const TChange& change : changes_)
+      change.ApplyTo(current);
+    WriteIni(current, fileName_);
+    content_ = std::move(current);
+    changes_.clear();
+  }
+
+  std::string Location() const override { return "<registry>"; }
+
+ private:
+  struct TChange {
+    enum TKind { Write, Delete, Erase };
+    TKind Kind;
+    std::string Section;
+    std::string Key;
+    std::string Value;
+
+    void ApplyTo(TIniFile& ini) const {
+      switch (Kind) {
+        case Write:
+          ini.WriteString(Section, Key, Value);
+          break;
+        case Delete:
+          ini.DeleteKey(Section, Key);
+          break;
+        case Erase:
+          ini.EraseSection(Section);
+          break;
+      }
+    }
+  };
+
+  void Change(TChange change) {
+    if (!forWriting_) {
+      throw ESettingsError("The settings key \"" + fileName_ + "\" is open for reading only");
+    }
+    // Applied here first, so that a value an INI line cannot hold is refused before it is
+    // recorded.
+    change.ApplyTo(content_);
+    changes_.push_back(std::move(change));
+  }
+
+  std::string fileName_;
+  bool forWriting_;
+  TIniFile content_;
+  std::vector<TChange> changes_;
+};
+
+class TFileStore final : public TSettingsStore {
+ public:
+  explicit TFileStore(std::string fileName)
+      : fileName_(std::move(fileName)), content_(ReadIniIfPresent(fileName_)) {}
+
+  std::optional<std::string> ReadString(std::string_view section,
+                                        std::string_view key) const override {
+    return content_.ReadString(section, key);
+  }
+  bool ValueExists(std::string_view section, std::string_view key) const override {
+    return content_.ValueExists(section, key);
+  }
+  bool SectionExists(std::string_view section) const override {
+    return content_.FindSection(section) != nullptr;
+  }
+  std::vector<std::string> Sections() const override { return SectionNames(content_); }
+
+  void WriteString(std::string_view section, std::string_view key,
+                   std::string_view value) override {
+    content_.WriteString(section, key, value);
+  }
+  void DeleteKey(std::string_view section, std::string_view key) override {
+    content_.DeleteKey(section, key);
+  }
+  void EraseSection(std::string_view section) override { content_.EraseSection(section); }
+
+  void Flush() override { WriteIni(content_, fileName_); }
+  std::string Location() const override { return fileName_; }
+
+ private:
+  std::string fileName_;
+  TIniFile content_;
+};
+
+std::optional<int> ReadDecimal(std::string_view text) {
+  int value = 0;
+  const char* end = text.data() + text.size();
+  const auto [stop, error] = std::from_chars(text.data(), end, value);
+  if (error != std::errc() || stop != end) return std::nullopt;
+  return value;
+}
+
+}  // namespace
+
+std::string ReadString(const TSectionStore& store, std::string_view section, std::string_view key,
+                       std::string_view fallback) {
+  std::optional<std::string> value = store.ReadString(section, key);
+  return value ? std::move(*value) : std::string(fallback);
+}
+
+int ReadInteger(const TSectionStore& store, std::string_view section, std::string_view key,
+                int fallback) {
+  const std::optional<std::string> text = store.ReadString(section, key);
+  if (!text) return fallback;
+  return ReadDecimal(*text).value_or(fallback);
+}
+
+bool ReadBool(const TSectionStore& store, std::string_view section, std::string_view key,
+              bool fallback) {
+  return ReadInteger(store, section, key, fallback ? 1 : 0) != 0;
+}
+
+void WriteInteger(TSectionStore& store, std::string_view section, std::string_view key, int value) {
+  store.WriteString(section, key, std::to_string(value));
+}
+
+void WriteBool(TSectionStore& store, std::string_view section, std::string_view key, bool value) {
+  store.WriteString(section, key, value ? "1" : "0");
+}
+
+std::string RegistryFileName(std::string_view path) {
+  try {
+    return UserConfigFolder() + "/" + std::string(path) + ".ini";
+  } catch (const std::runtime_error& e) {
+    throw ESettingsError(e.what());
+  }
+}
+
+bool RegistryKeyExists(std::string_view path) {
+  std::error_code error;
+  try {
+    return std::filesystem::exists(RegistryFileName(path), error);
+  } catch (const ESettingsError&) {
+    return false;
+  }
+}
+
+std::string WriteKeyPath() {
+  return KeyPath(kMakerFolder);
+}
+
+std::string ChooseReadKeyPath() {
+  std::string path = WriteKeyPath();
+  if (RegistryKeyExists(path)) return path;
+  std::string older = KeyPath(kOlderMakerFolder);
+  return RegistryKeyExists(older) ? older : path;
+}
+
+std::string ReadKeyPath() {
+  static const std::string path = ChooseReadKeyPath();
+  return path;
+}
+
+std::unique_ptr<TSettingsStore> OpenRegistryStore(std::string_view path, bool forWriting) {
+  return std::make_unique<TRegistryStore>(RegistryFileName(path), forWriting);
+}
+
+std::unique_ptr<TSettingsStore> OpenFileStore(const std::string& fileName) {
+  return std::make_unique<TFileStore>(fileName);
+}
+
+}  // namespace korvane

@@ -1,0 +1,12 @@
+#pragma once
+
+#include <string>
+
+namespace korvane {
+
+// The user's configuration folder: $XDG_CONFIG_HOME when it is set to an absolute path, else
+// $HOME/.config. Looked up at every call, so that a test can point it elsewhere. Raises
+// std::runtime_error when neither variable gives a folder.
+std::string UserConfigFolder();
+
+}  // namespace korvane
