@@ -20,5 +20,7 @@ class TForwarder {
 std::unique_ptr<TForwarder> CreateDirectConnection();
 // Korvane's JACK back end alone: an input handler that maps and sends in the same cycle.
 std::unique_ptr<TForwarder> CreateJackPassThrough();
+// The program's whole chain: back end, MIDI manager, engine walk, MIDI manager, back end.
+std::unique_ptr<TForwarder> CreateKorvaneChain();
 
 }  // namespace korvane::bench

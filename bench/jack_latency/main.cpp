@@ -60,6 +60,7 @@ void PrintAdded(const TRunResult& direct, const TRunResult& forwarded, int perio
 int Run(bool sync) {
   const std::vector<std::function<std::unique_ptr<TForwarder>()>> forwarders{
       CreateJackPassThrough,
+      CreateKorvaneChain,
   };
   for (int period : {64, 256}) {
     const test::TJackTestServer server(period, sync, kRate);

@@ -58,11 +58,6 @@ class TMailbox {
     std::lock_guard lock(mutex_);
     return items_;
   }
-  // The items so far, leaving none.
-  std::vector<T> Take() {
-    std::lock_guard lock(mutex_);
-    return std::exchange(items_, {});
-  }
 
  private:
   std::mutex mutex_;
