@@ -2,19 +2,25 @@
 
 #include <atomic>
 #include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <thread>
 
+#include "actions/hook_manager.h"
+#include "app/desktop_services.h"
+#include "app/headless_message_boxes.h"
+#include "app/kv_high_level.h"
+#include "app/program_arguments.h"
 #include "app/replay_events.h"
+#include "app/settings_store.h"
 #include "engine/errors.h"
-#include "engine/ini_file.h"
 #include "engine/main_thread.h"
 #include "engine/text_helpers.h"
 #include "engine/timer_manager.h"
 #include "engine/trans_engine.h"
-#include "midi/midi_alias.h"
 #include "midi/midi_manager.h"
+#include "platform/loopback/in_process_virtual_bus.h"
 #include "platform/loopback/loopback_midi_system.h"
 
 namespace korvane {
@@ -26,77 +32,81 @@ std::atomic<bool> stopRequested{false};
 static_assert(std::atomic<bool>::is_always_lock_free);
 
 constexpr auto kTurn = std::chrono::milliseconds(1);
+// The project that was open at the end of the last run; reopened when none is given.
+constexpr const char* kCurrentSection = "Current";
+constexpr const char* kCurrentProjectKey = "CurrentProject";
 
-// The project names its ports by alias; on a machine without saved settings an alias is bound
-// to the device of the same name.
-void BindAliasesByName(TMidiManager& ports) {
-  TMidiAliasManager& aliases = TMidiAliasManager::Instance();
-  for (int i = 0; i < aliases.AliasCount(); ++i) {
-    TMidiAlias* alias = aliases.Alias(i);
-    const uint8_t type = alias->AliasType.load();
-    if ((type != kAliasMidiIn && type != kAliasMidiOut) || !alias->Device.empty()) continue;
-    if (ports.FindEntry(alias->Name, type == kAliasMidiIn) >= 0) {
-      aliases.SetAliasDevice(alias->Name, alias->Name, type);
-    }
-  }
+// The main loop lives as long as the process, since the keystroke input keeps it until the
+// program ends.
+TMainThreadLoop& MainLoop() {
+  static TMainThreadLoop loop;
+  return loop;
 }
 
-void OpenUsedPorts(TMidiManager& ports) {
-  TMidiAliasManager& aliases = TMidiAliasManager::Instance();
-  for (int i = 0; i < aliases.AliasCount(); ++i) {
-    const TMidiAlias* alias = aliases.Alias(i);
-    const uint8_t type = alias->AliasType.load();
-    if ((type != kAliasMidiIn && type != kAliasMidiOut) || alias->Device.empty()) continue;
-    const bool isInput = type == kAliasMidiIn;
-    const int index = ports.FindEntry(alias->Device, isInput);
-    if (index >= 0) ports.OpenPort(index, isInput, false);
-  }
+// Line breaks as a terminal shows them.
+std::string TerminalText(std::string text) {
+  for (size_t at = text.find("\r\n"); at != std::string::npos; at = text.find("\r\n", at))
+    text.erase(at, 1);
+  return text;
 }
 
 class THeadlessRun {
  public:
   THeadlessRun(const THeadlessOptions& options, std::ostream& out, std::ostream& err)
-      : options_(options), out_(out), err_(err) {}
+      : options_(options), out_(out), err_(err), boxes_(err) {}
 
   int Run() {
     std::vector<TReplayEvent> events;
-    if (!options_.ReplayFile.empty() && !ReadEvents(events)) return kExitUsage;
-    TMidiManager& ports = CreatePorts();
-    TTransEngine engine(mainLoop_, &TimerManager());
-    Wire(ports, engine);
+    if (Replaying() && !ReadEvents(events)) return kExitUsage;
+    CreateController();
+    TKVHighLevel& controller = *controller_;
+    if (IsCloseMode()) {
+      controller.ProcessCommandLine();
+      return kExitOk;
+    }
+    controller.CreateEngine();
+    controller.ProcessCommandLine();
+    if (IsCloseMode()) return kExitOk;
+    for (const std::string& line : backendLines_)
+      controller.Message(line, kDetail);
+    TDesktopServices desktop(
+        [&controller](const std::string& line) { controller.Message(line, kDetail); });
+
+    // A replay runs the same with any user's settings: it reads only a settings file.
+    controller.LoadSettings(!Replaying(), true);
+    if (controller.ProjectFile().empty() && controller.CommandLine()->PendingProjectFile.empty())
+      controller.SetProjectFile(lastProject_);
+    const bool projectWanted =
+        !controller.ProjectFile().empty() || !controller.CommandLine()->PendingProjectFile.empty();
+    controller.RegisterPortAliases();
+    const bool loaded = controller.LoadProject(false, false);
+    controller.Start();
     int status = kExitOk;
-    if (!options_.ProjectFile.empty() && !LoadProject(engine)) {
+    if (projectWanted && !loaded) {
       status = kExitFailure;
     } else {
-      BindAliasesByName(ports);
-      if (loopback_ != nullptr) {
-        OpenAll(ports);
-      } else {
-        OpenUsedPorts(ports);
-      }
-      ports.ResolveAliases();
-      engine.Project().Start();
-      Log("Started");
-      if (options_.ReplayFile.empty()) {
-        RunUntilStopped();
-      } else {
+      OpenPorts();
+      if (Replaying()) {
         Replay(events);
+      } else {
+        RunUntilStopped();
+        if (options_.SaveSettings) SaveSettings();
       }
     }
-    Log("Shutting down");
-    TimerManager().StopAll();
-    mainLoop_.ServePending();
+    controller.Shutdown();
+    MainLoop().ServePending();
     PrintSent();
-    ports.SetOnMidiIn(nullptr);
-    ports.SetOnSysexIn(nullptr);
-    ports.SetOnThruSent(nullptr);
-    ports.CloseAllPorts();
     return status;
   }
 
  private:
-  void Log(const std::string& line) {
-    if (options_.Verbose) err_ << line << '\n' << std::flush;
+  bool Replaying() const { return !options_.ReplayFile.empty(); }
+
+  void Print(const std::string& text, int severity) {
+    const TKVHighLevel& controller = *controller_;
+    const bool shown = severity == kError || (severity == kInformation && controller.DebugMode()) ||
+                       controller.VerboseMode();
+    if (shown) err_ << TerminalText(text) << '\n' << std::flush;
   }
 
   bool ReadEvents(std::vector<TReplayEvent>& events) {
@@ -114,69 +124,85 @@ class THeadlessRun {
     return true;
   }
 
-  TMidiManager& CreatePorts() {
+  std::unique_ptr<TMidiSystem> CreateMidiSystem() {
     std::unique_ptr<TMidiSystem> system;
     if (options_.Backend == TMidiBackendChoice::Loopback) {
       auto loopback = std::make_unique<TLoopbackMidiSystem>();
-      for (const std::string& name : options_.LoopbackIns) {
+      for (const std::string& name : options_.LoopbackIns)
         loopback->AddDevice(TMidiDirection::Input, name);
-      }
-      for (const std::string& name : options_.LoopbackOuts) {
+      for (const std::string& name : options_.LoopbackOuts)
         loopback->AddDevice(TMidiDirection::Output, name);
-      }
-      loopback_ = loopback.get();
       system = std::move(loopback);
     } else {
-      system = CreateMidiSystem(options_.Backend, [this](const std::string& line) { Log(line); });
-      loopback_ = dynamic_cast<TLoopbackMidiSystem*>(system.get());
+      system = korvane::CreateMidiSystem(
+          options_.Backend, [this](const std::string& line) { backendLines_.push_back(line); });
     }
-    Log(std::string("MIDI back end: ") + std::string(system->BackendName()));
-    TMidiManager& ports = TMidiManager::CreateInstance(std::move(system), TMidiManagerSetup{});
-    ports.OnLog = [this](int32_t, bool, const std::string& text) { Log(text); };
-    ports.OnPortError = [this](int32_t, const std::string& text) {
-      err_ << "Error: " << text << '\n' << std::flush;
+    loopback_ = dynamic_cast<TLoopbackMidiSystem*>(system.get());
+    backendLines_.push_back("MIDI back end: " + std::string(system->BackendName()));
+    return system;
+  }
+
+  void CreateController() {
+    TKVHighLevelSetup setup;
+    setup.MainThread = &MainLoop();
+    setup.Boxes = &boxes_;
+    setup.MidiSystem = [this] { return CreateMidiSystem(); };
+    // The loopback's virtual ports live inside the program. The other back ends get theirs
+    // from the virtual bus factory once there is one; until then they have none.
+    if (options_.Backend == TMidiBackendChoice::Loopback) {
+      virtualBus_ = std::make_unique<TInProcessVirtualBus>();
+      setup.VirtualBus = virtualBus_.get();
+    }
+    setup.Timers = &TimerManager();
+    setup.HookManager = &GetHookManager(MainLoop());
+    controller_ = std::make_unique<TKVHighLevel>(std::move(setup));
+    TKVHighLevel& controller = *controller_;
+    // Standard error is this program's only channel; Print decides what reaches it.
+    controller.DebugOutput = false;
+    controller.OnMessage = [this](const std::string& text, int severity) { Print(text, severity); };
+    controller.OnLoadSettings = [this](const TSettingsStore& reader) {
+      lastProject_ = ReadString(reader, kCurrentSection, kCurrentProjectKey, "");
     };
-    return ports;
+    controller.OnSaveSettings = [&controller](TSettingsStore& writer) {
+      TTransEngine* engine = controller.Engine();
+      const std::string project = engine != nullptr ? engine->Project().FileName : "";
+      // The next run may start in another folder.
+      std::error_code error;
+      const std::filesystem::path path =
+          project.empty() ? std::filesystem::path() : std::filesystem::absolute(project, error);
+      writer.WriteString(kCurrentSection, kCurrentProjectKey, error ? project : path.string());
+    };
+    TMidiManager& ports = controller.Ports();
+    ports.OnLog = [&controller](int32_t, bool, const std::string& text) {
+      controller.Message(text, kDetail);
+    };
+    ports.OnPortError = [&controller](int32_t, const std::string& text) {
+      controller.Message(text, kError);
+    };
   }
 
-  void Wire(TMidiManager& ports, TTransEngine& engine) {
-    engine.Context().MidiOut = &ports;
-    engine.SetErrorOutput([this](const std::string& message) {
-      err_ << "Error: " << message << '\n' << std::flush;
-    });
-    ports.SetOnMidiIn([&engine](int32_t port, uint32_t message, bool& handled, bool& swallow) {
-      engine.MidiShortIn(port, message, handled, swallow);
-    });
-    ports.SetOnSysexIn(
-        [&engine](int32_t port, const uint8_t* data, int32_t length, bool& handled, bool& swallow) {
-          engine.MidiLongIn(port, data, length, handled, swallow);
-        });
-    ports.SetOnThruSent([&engine](TMidiManager&) { engine.ThruSent(); });
-  }
-
-  bool LoadProject(TTransEngine& engine) {
-    Log("Loading project " + options_.ProjectFile);
-    try {
-      engine.LockProject();
-      const bool loaded = engine.Project().LoadFromFile(
-          options_.ProjectFile, false, false,
-          [this](const std::string& message) { err_ << "Error: " << message << '\n'; });
-      engine.UnlockProject();
-      return loaded;
-    } catch (const EFileError& error) {
-      engine.UnlockProject();
-      err_ << "Error: " << error.what() << '\n';
-      return false;
+  // In a loopback run every device was named for this run, so every one of them is used;
+  // otherwise the ports the project uses open beside those the settings opened.
+  void OpenPorts() {
+    TMidiManager& ports = controller_->Ports();
+    auto open = [&ports](const std::vector<std::string>& names, bool isInput) {
+      for (const std::string& name : names) {
+        const int index = ports.FindEntry(name, isInput);
+        const TMMMidiDev* entry = ports.GetEntry(index, isInput);
+        if (entry != nullptr && !entry->GetPort().IsOpen()) ports.OpenPort(index, isInput, false);
+      }
+    };
+    if (loopback_ != nullptr) {
+      open(options_.LoopbackIns, true);
+      open(options_.LoopbackOuts, false);
     }
+    controller_->OpenUsedPorts(false, false);
   }
 
-  // In a loopback run every device was named for this run, so every one of them is used.
-  void OpenAll(TMidiManager& ports) {
-    for (const std::string& name : options_.LoopbackIns)
-      ports.OpenPort(ports.FindEntry(name, true), true, false);
-    for (const std::string& name : options_.LoopbackOuts) {
-      ports.OpenPort(ports.FindEntry(name, false), false, false);
-    }
+  void SaveSettings() {
+    const uint8_t sources = controller_->SettingsSources();
+    controller_->SaveSettings(sources == 0 || (sources & kSettingsFromRegistry) != 0,
+                              (sources & kSettingsFromFile) != 0);
   }
 
   void PrintSent() {
@@ -190,7 +216,7 @@ class THeadlessRun {
   }
 
   void Turn() {
-    mainLoop_.ServePending();
+    MainLoop().ServePending();
     PrintSent();
     std::this_thread::sleep_for(kTurn);
   }
@@ -209,7 +235,7 @@ class THeadlessRun {
         Turn();
       }
       if (!loopback_->Inject(event.Device, event.Bytes)) {
-        Log("Nothing took the event for " + event.Device);
+        controller_->Message("Nothing took the event for " + event.Device, kDetail);
       }
       PrintSent();
     }
@@ -222,16 +248,19 @@ class THeadlessRun {
   const THeadlessOptions& options_;
   std::ostream& out_;
   std::ostream& err_;
-  TMainThreadLoop mainLoop_;
+  THeadlessMessageBoxes boxes_;
+  std::vector<std::string> backendLines_;
+  std::string lastProject_;
+  // Both outlive the controller, which frees the MIDI manager that uses them.
   TLoopbackMidiSystem* loopback_ = nullptr;
+  std::unique_ptr<TVirtualBus> virtualBus_;
+  std::unique_ptr<TKVHighLevel> controller_;
 };
 
 }  // namespace
 
 int RunHeadless(const THeadlessOptions& options, std::ostream& out, std::ostream& err) {
-  int status = THeadlessRun(options, out, err).Run();
-  TMidiManager::DestroyInstance();
-  return status;
+  return THeadlessRun(options, out, err).Run();
 }
 
 void RequestHeadlessStop() {

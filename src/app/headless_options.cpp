@@ -1,69 +1,53 @@
 #include "app/headless_options.h"
 
 #include <charconv>
+#include <optional>
 
-#include "engine/text_helpers.h"
+#include "app/command_line_switch.h"
 
 namespace korvane {
-namespace {
-
-// "/verbose" and "--verbose" are the same switch; case is ignored as the desktop's programs do.
-bool IsSwitch(const std::string& arg, std::string_view name) {
-  if (StartsWith(arg, "--", false)) return SameText(std::string_view(arg).substr(2), name);
-  if (StartsWith(arg, "/", false)) return SameText(std::string_view(arg).substr(1), name);
-  return false;
-}
-
-// A path such as "/home/me/set.kvpj" is a project, while "/foo" is a switch.
-bool IsUnknownSwitch(const std::string& arg) {
-  if (StartsWith(arg, "-", false)) return arg.size() > 1;
-  return StartsWith(arg, "/", false) && arg.find('/', 1) == std::string::npos &&
-         !arg.ends_with(".kvpj");
-}
-
-}  // namespace
 
 THeadlessOptions ParseHeadlessOptions(const std::vector<std::string>& args) {
   THeadlessOptions options;
   bool backendGiven = false;
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
-    auto value = [&]() -> const std::string& {
+    const std::optional<TSwitch> given = ReadSwitch(arg);
+    auto is = [&](std::string_view name) { return given && IsSwitchName(given->Name, name); };
+    auto value = [&]() -> std::string {
+      if (given->Value) return std::string(*given->Value);
       if (i + 1 >= args.size()) throw EUsageError("Option " + arg + " needs a value");
       return args[++i];
     };
-    if (IsSwitch(arg, "headless")) {
+    if (is("headless")) {
       options.Headless = true;
-    } else if (IsSwitch(arg, "help") || arg == "-h") {
+    } else if (is("help") || arg == "-h") {
       options.Help = true;
-    } else if (IsSwitch(arg, "version")) {
+    } else if (is("version")) {
       options.Version = true;
-    } else if (IsSwitch(arg, "verbose")) {
-      options.Verbose = true;
-    } else if (IsSwitch(arg, "midi-backend")) {
-      const std::string& name = value();
+    } else if (is("midibackend")) {
+      const std::string name = value();
       const auto choice = ParseMidiBackendChoice(name);
       if (!choice) throw EUsageError("Unknown MIDI back end \"" + name + "\"");
       options.Backend = *choice;
       backendGiven = true;
-    } else if (IsSwitch(arg, "loopback-in")) {
+    } else if (is("loopbackin")) {
       options.LoopbackIns.push_back(value());
-    } else if (IsSwitch(arg, "loopback-out")) {
+    } else if (is("loopbackout")) {
       options.LoopbackOuts.push_back(value());
-    } else if (IsSwitch(arg, "replay")) {
+    } else if (is("replay")) {
       options.ReplayFile = value();
-    } else if (IsSwitch(arg, "replay-linger")) {
-      const std::string& text = value();
+    } else if (is("replaylinger")) {
+      const std::string text = value();
       const auto [end, error] =
           std::from_chars(text.data(), text.data() + text.size(), options.ReplayLingerMs);
       if (error != std::errc() || end != text.data() + text.size()) {
         throw EUsageError("Option " + arg + " needs a time in milliseconds, not \"" + text + "\"");
       }
-    } else if (IsUnknownSwitch(arg)) {
-      throw EUsageError("Unknown option " + arg);
+    } else if (is("nosavesettings")) {
+      options.SaveSettings = false;
     } else {
-      if (!options.ProjectFile.empty()) throw EUsageError("More than one project file given");
-      options.ProjectFile = arg;
+      options.ControllerArguments.push_back(arg);
     }
   }
   if (!options.ReplayFile.empty()) {
@@ -92,9 +76,19 @@ std::string HeadlessUsage() {
          "  --replay EVENTS.txt     inject the events into loopback inputs, print what the\n"
          "                          loopback outputs receive, then exit\n"
          "  --replay-linger MS      wait after the last event (default 200)\n"
-         "  --verbose, /verbose     log lines on stderr\n"
+         "  --no-save-settings      leave the settings as they were at exit\n"
+         "  --verbose, /verbose     log lines on stderr (--silent: off)\n"
+         "  --debug, /debug         the engine's log on stderr (--no-debug: off)\n"
+         "  --project FILE          the project to load (the last parameter may also name it)\n"
+         "  --add-project FILE      the same, merged into a project already loaded\n"
+         "  --settings FILE         read the settings from FILE and save them there\n"
+         "  --midi-in NAME, --midi-out NAME  open that MIDI port\n"
+         "  --qmidi N, --qmidi-at-least N    have exactly (at least) N virtual port pairs (0-5)\n"
+         "  --autostart             start the program at login (--no-autostart: not)\n"
+         "  --close                 do what the command line says, then exit\n"
          "  --help                  show this text\n"
-         "  --version               show the version\n";
+         "  --version               show the version\n"
+         "Every option can also be written /name, as in /verbose or /qmidiAtLeast 2.\n";
 }
 
 }  // namespace korvane

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstdint>
-#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -18,22 +17,26 @@ class EUsageError : public std::runtime_error {
 
 inline constexpr uint32_t kDefaultReplayLingerMs = 200;
 
+// The options of a run without windows. The controller's switches ("/verbose", "--project
+// FILE", a project file, ...) are not among them: they stay in ControllerArguments.
 struct THeadlessOptions {
   bool Headless = false;
   bool Help = false;
   bool Version = false;
-  bool Verbose = false;
   TMidiBackendChoice Backend = TMidiBackendChoice::Auto;
   std::vector<std::string> LoopbackIns;
   std::vector<std::string> LoopbackOuts;
   std::string ReplayFile;
   uint32_t ReplayLingerMs = kDefaultReplayLingerMs;
-  std::string ProjectFile;
+  // Off with "--no-save-settings"; a replay never saves them.
+  bool SaveSettings = true;
+  // Every other item, in order.
+  std::vector<std::string> ControllerArguments;
 };
 
-// Both "--verbose" and "/verbose" forms. Raises EUsageError. A replay implies the loopback
-// back end (asking for another is an error); a loopback direction given no name gets one
-// device, "Loopback In" or "Loopback Out".
+// Both "--name" (also "--name=value") and "/name" forms. Raises EUsageError. A replay implies
+// the loopback back end (asking for another is an error); a loopback direction given no name
+// gets one device, "Loopback In" or "Loopback Out".
 THeadlessOptions ParseHeadlessOptions(const std::vector<std::string>& args);
 
 std::string HeadlessUsage();

@@ -6,6 +6,7 @@
 #include "actions/action_registration.h"
 #include "app/headless_app.h"
 #include "app/headless_options.h"
+#include "app/program_arguments.h"
 #include "app/version.h"
 
 namespace {
@@ -43,6 +44,7 @@ int main(int argc, char** argv) {
     return kExitOk;
   }
   if (!options.Headless) std::cerr << "korvane: this build has no windows; running headless\n";
+  SetProgramArguments(options.ControllerArguments);
   CatchStopSignals();
   RegisterAllActions();
   return RunHeadless(options, std::cout, std::cerr);

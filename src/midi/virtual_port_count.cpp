@@ -55,9 +55,7 @@ int RemovePorts(TVirtualBus& bus, TMidiManager* manager, TVirtualPortMessages& m
 int AddPorts(TVirtualBus& bus, TVirtualPortMessages& messages, const std::string& owner,
              std::string_view baseName, size_t from, size_t wanted, bool numbered) {
   if (!IsBusAvailable(bus)) {
-    messages.Error(
-        "Error: Virtual MIDI bus driver not installed.\r\nPlease run the installation program "
-        "again to add virtual MIDI ports.");
+    messages.Error(kBusDriverMissingText);
     return 2;
   }
   if (!bus.IsInstalled()) {

@@ -36,6 +36,11 @@ class TNonInteractiveVirtualPortMessages final : public TVirtualPortMessages {
   std::ostream& out_;
 };
 
+// Shown when ports are to be added and there is no bus to add them to.
+inline constexpr const char* kBusDriverMissingText =
+    "Error: Virtual MIDI bus driver not installed.\r\nPlease run the installation program again "
+    "to add virtual MIDI ports.";
+
 // The bus driver is installed, or its installation file is at hand.
 bool IsBusAvailable(TVirtualBus& bus);
 

@@ -14,14 +14,24 @@ TEST(HeadlessOptions, DefaultsAndBothSwitchForms) {
   EXPECT_EQ(plain.Backend, TMidiBackendChoice::Auto);
   EXPECT_TRUE(plain.LoopbackIns.empty());
   EXPECT_EQ(plain.ReplayLingerMs, kDefaultReplayLingerMs);
+  EXPECT_TRUE(plain.SaveSettings);
 
-  const THeadlessOptions options = ParseHeadlessOptions(
-      {"--headless", "/VERBOSE", "--midi-backend", "jack", "/home/a/set.kvpj"});
+  const THeadlessOptions options =
+      ParseHeadlessOptions({"--headless", "/MIDI-BACKEND", "jack", "--no-save-settings"});
   EXPECT_TRUE(options.Headless);
-  EXPECT_TRUE(options.Verbose);
   EXPECT_EQ(options.Backend, TMidiBackendChoice::Jack);
-  EXPECT_EQ(options.ProjectFile, "/home/a/set.kvpj");
-  EXPECT_TRUE(ParseHeadlessOptions({"/set.kvpj"}).ProjectFile == "/set.kvpj");
+  EXPECT_FALSE(options.SaveSettings);
+  EXPECT_EQ(ParseHeadlessOptions({"--midi-backend=alsa"}).Backend, TMidiBackendChoice::Alsa);
+}
+
+// The controller reads its own switches, project files and whatever nobody knows.
+TEST(HeadlessOptions, EverythingElseGoesToTheControllerInOrder) {
+  const THeadlessOptions options =
+      ParseHeadlessOptions({"/verbose", "--headless", "--qmidi", "2", "--replay-linger", "5",
+                            "--frobnicate", "/home/a/set.kvpj", "b.kvpj"});
+  EXPECT_EQ(options.ControllerArguments,
+            (TArgs{"/verbose", "--qmidi", "2", "--frobnicate", "/home/a/set.kvpj", "b.kvpj"}));
+  EXPECT_EQ(options.ReplayLingerMs, 5u);
 }
 
 TEST(HeadlessOptions, LoopbackDevicesAndReplay) {
@@ -47,9 +57,7 @@ TEST(HeadlessOptions, UsageErrors) {
       {"--replay-linger", "-1"},
       {"--replay", "e.txt", "--midi-backend", "alsa"},
       {"--loopback-in", "Keys"},
-      {"--frobnicate"},
-      {"/frobnicate"},
-      {"a.kvpj", "b.kvpj"},
+      {"--loopback-out"},
   };
   for (const TArgs& args : cases) {
     EXPECT_THROW(ParseHeadlessOptions(args), EUsageError) << args[0];
