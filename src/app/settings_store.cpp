@@ -21,14 +21,6 @@ std::string KeyPath(std::string_view makerFolder) {
   return std::string(makerFolder) + "/" + kProgramTitle + "/" + ProgramBaseName();
 }
 
-std::vector<std::string> SectionNames(const TIniFile& ini) {
-  std::vector<std::string> names;
-  names.reserve(ini.SectionCount());
-  for (size_t i = 0; i < ini.SectionCount(); ++i)
-    names.push_back(ini.Section(i).Name());
-  return names;
-}
-
 // None for a file that does not exist; raises ESettingsError when it cannot be read.
 TIniFile ReadIniIfPresent(const std::string& fileName) {
   std::error_code error;
@@ -48,25 +40,10 @@ void WriteIni(const TIniFile& ini, const std::string& fileName) {
   }
 }
 
-// The settings key: an INI file read when opened. Changes are recorded and replayed on the
-// file as it is at Flush, so that two stores open on the same key (a window saving its
-// placement while the controller saves the settings) do not undo each other's values, as
-// they would not in a registry.
-class TRegistryStore final : public TSettingsStore {
+// Reads from an INI text held in memory.
+class TIniStore : public TSettingsStore {
  public:
-  TRegistryStore(std::string fileName, bool forWriting)
-      : fileName_(std::move(fileName)), forWriting_(forWriting) {
-    if (forWriting_) {
-      const std::filesystem::path folder = std::filesystem::path(fileName_).parent_path();
-      std::error_code error;
-      std::filesystem::create_directories(folder, error);
-      if (error) {
-        throw ESettingsError("Cannot create the settings folder \"" + folder.string() +
-                             "\": " + error.message());
-      }
-    }
-    content_ = ReadIniIfPresent(fileName_);
-  }
+  explicit TIniStore(TIniFile content) : content_(std::move(content)) {}
 
   std::optional<std::string> ReadString(std::string_view section,
                                         std::string_view key) const override {
@@ -78,7 +55,37 @@ class TRegistryStore final : public TSettingsStore {
   bool SectionExists(std::string_view section) const override {
     return content_.FindSection(section) != nullptr;
   }
-  std::vector<std::string> Sections() const override { return SectionNames(content_); }
+  std::vector<std::string> Sections() const override {
+    std::vector<std::string> names;
+    names.reserve(content_.SectionCount());
+    for (size_t i = 0; i < content_.SectionCount(); ++i)
+      names.push_back(content_.Section(i).Name());
+    return names;
+  }
+
+ protected:
+  TIniFile content_;
+};
+
+// The settings key: an INI file read when opened. Changes are recorded and replayed on the
+// file as it is at Flush, so that two stores open on the same key (a window saving its
+// placement while the controller saves the settings) do not undo each other's values, as
+// they would not in a registry.
+class TRegistryStore final : public TIniStore {
+ public:
+  TRegistryStore(std::string fileName, bool forWriting)
+      : TIniStore({}), fileName_(std::move(fileName)), forWriting_(forWriting) {
+    if (forWriting_) {
+      const std::filesystem::path folder = std::filesystem::path(fileName_).parent_path();
+      std::error_code error;
+      std::filesystem::create_directories(folder, error);
+      if (error) {
+        throw ESettingsError("Cannot create the settings folder \"" + folder.string() +
+                             "\": " + error.message());
+      }
+    }
+    content_ = ReadIniIfPresent(fileName_);
+  }
 
   void WriteString(std::string_view section, std::string_view key,
                    std::string_view value) override {
@@ -138,26 +145,13 @@ class TRegistryStore final : public TSettingsStore {
 
   std::string fileName_;
   bool forWriting_;
-  TIniFile content_;
   std::vector<TChange> changes_;
 };
 
-class TFileStore final : public TSettingsStore {
+class TFileStore final : public TIniStore {
  public:
   explicit TFileStore(std::string fileName)
-      : fileName_(std::move(fileName)), content_(ReadIniIfPresent(fileName_)) {}
-
-  std::optional<std::string> ReadString(std::string_view section,
-                                        std::string_view key) const override {
-    return content_.ReadString(section, key);
-  }
-  bool ValueExists(std::string_view section, std::string_view key) const override {
-    return content_.ValueExists(section, key);
-  }
-  bool SectionExists(std::string_view section) const override {
-    return content_.FindSection(section) != nullptr;
-  }
-  std::vector<std::string> Sections() const override { return SectionNames(content_); }
+      : TIniStore(ReadIniIfPresent(fileName)), fileName_(std::move(fileName)) {}
 
   void WriteString(std::string_view section, std::string_view key,
                    std::string_view value) override {
@@ -173,7 +167,6 @@ class TFileStore final : public TSettingsStore {
 
  private:
   std::string fileName_;
-  TIniFile content_;
 };
 
 std::optional<int> ReadDecimal(std::string_view text) {

@@ -1,6 +1,7 @@
 #include "app/startup_shortcut.h"
 
 #include <filesystem>
+#include <optional>
 #include <stdexcept>
 #include <system_error>
 
@@ -18,6 +19,15 @@ std::string StartupFolder() {
 
 std::string StartupShortcutName() {
   return ProgramBaseName() + ".desktop";
+}
+
+// None without a configuration folder.
+std::optional<std::string> KnownShortcutFile() {
+  try {
+    return StartupShortcutFile();
+  } catch (const std::runtime_error&) {
+    return std::nullopt;
+  }
 }
 
 }  // namespace
@@ -44,21 +54,15 @@ bool CreateStartupShortcut(std::string* error) {
 }
 
 bool DeleteStartupShortcut() {
+  const std::optional<std::string> file = KnownShortcutFile();
   std::error_code error;
-  try {
-    return std::filesystem::remove(StartupShortcutFile(), error);
-  } catch (const std::runtime_error&) {
-    return false;
-  }
+  return file && std::filesystem::remove(*file, error);
 }
 
 bool StartupShortcutExists() {
+  const std::optional<std::string> file = KnownShortcutFile();
   std::error_code error;
-  try {
-    return std::filesystem::exists(StartupShortcutFile(), error);
-  } catch (const std::runtime_error&) {
-    return false;
-  }
+  return file && std::filesystem::exists(*file, error);
 }
 
 }  // namespace korvane

@@ -2,9 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-
 #include "app/settings_store.h"
+#include "support/file_text.h"
 #include "support/temp_dir.h"
 
 namespace korvane {
@@ -16,7 +15,7 @@ class RecentFiles : public ::testing::Test {
  protected:
   std::string Existing(const std::string& name) {
     const std::string file = dir_.File(name);
-    std::ofstream(file) << "x";
+    test::WriteFileText(file, "x");
     return file;
   }
   std::unique_ptr<TSettingsStore> Store() { return OpenFileStore(dir_.File("settings.kvps")); }

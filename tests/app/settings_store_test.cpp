@@ -3,26 +3,20 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include "app/program_identity.h"
 #include "app/temp_config_home.h"
 #include "engine/ini_file.h"
+#include "support/file_text.h"
 
 namespace korvane {
 namespace {
 
-std::string FileText(const std::string& fileName) {
-  std::ifstream in(fileName, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
+using test::ReadFileText;
 
 void WriteText(const std::string& fileName, const std::string& text) {
   std::filesystem::create_directories(std::filesystem::path(fileName).parent_path());
-  std::ofstream(fileName, std::ios::binary) << text;
+  test::WriteFileText(fileName, text);
 }
 
 TEST(SettingsValues, StoredTextsReadAsIntegersAndBooleans) {
@@ -124,7 +118,7 @@ TEST_F(RegistryStore, ErasedSectionLosesEveryValue) {
   store->EraseSection("MRUList");
   store->WriteString("MRUList", "File0", "/c");
   store->Flush();
-  EXPECT_EQ(FileText(RegistryFileName(path)), "[Current]\r\nX=1\r\n[MRUList]\r\nFile0=/c\r\n");
+  EXPECT_EQ(ReadFileText(RegistryFileName(path)), "[Current]\r\nX=1\r\n[MRUList]\r\nFile0=/c\r\n");
 }
 
 TEST_F(RegistryStore, OlderMakerFolderIsReadOnlyWhileTheNewKeyIsMissing) {
@@ -140,7 +134,7 @@ TEST_F(RegistryStore, OlderMakerFolderIsReadOnlyWhileTheNewKeyIsMissing) {
   writer->Flush();
   EXPECT_EQ(ChooseReadKeyPath(), WriteKeyPath());
   EXPECT_EQ(ReadInteger(*OpenRegistryStore(ChooseReadKeyPath(), false), "Current", "Option", 0), 4);
-  EXPECT_EQ(FileText(RegistryFileName(OlderKeyPath())),
+  EXPECT_EQ(ReadFileText(RegistryFileName(OlderKeyPath())),
             "[Current]\nOption=3\n[MRUList]\nFile0=/x\n");
 }
 
@@ -158,7 +152,7 @@ TEST(FileStore, AbsentFileReadsAsEmptyAndFlushWritesIt) {
   EXPECT_TRUE(store->Sections().empty());
   WriteBool(*store, "Current", "ShowSplashScreen", true);
   store->Flush();
-  EXPECT_EQ(FileText(file), "[Current]\r\nShowSplashScreen=1\r\n");
+  EXPECT_EQ(ReadFileText(file), "[Current]\r\nShowSplashScreen=1\r\n");
 
   auto again = OpenFileStore(file);
   EXPECT_TRUE(again->SectionExists("Current"));

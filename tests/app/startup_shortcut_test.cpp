@@ -3,12 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 
 #include "app/desktop_entry.h"
 #include "app/program_identity.h"
 #include "app/temp_config_home.h"
 #include "engine/ini_file.h"
+#include "support/file_text.h"
 
 namespace korvane {
 namespace {
@@ -35,14 +35,13 @@ TEST(DesktopEntry, WritesAnApplicationEntryAndNamesTheStepThatFailed) {
   const std::string folder = dir.File("autostart");
   WriteDesktopEntry(folder, "Velk's Korvane Pro.desktop", "Velk's Korvane Pro",
                     {"/opt/a\\b/korvane", "/start"}, "/opt/a b");
-  std::ifstream in(folder + "/Velk's Korvane Pro.desktop");
-  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::string text = test::ReadFileText(folder + "/Velk's Korvane Pro.desktop");
   // The backslash is escaped by the quoting and again as a string value.
   EXPECT_EQ(text,
             "[Desktop Entry]\nType=Application\nName=Velk's Korvane Pro\n"
             "Exec=\"/opt/a\\\\\\\\b/korvane\" /start\nPath=/opt/a b\n");
 
-  std::ofstream(dir.File("file")) << "x";
+  test::WriteFileText(dir.File("file"), "x");
   try {
     WriteDesktopEntry(dir.File("file/autostart"), "k.desktop", "k", {"/k"}, "");
     FAIL() << "no error";
@@ -81,7 +80,7 @@ TEST(StartupShortcut, CreateFindAndDeleteTheUsersAutostartEntry) {
 
 TEST(StartupShortcut, FailureIsFalseWithTheShortcutNamed) {
   test::TTempConfigHome home;
-  std::ofstream(home.Path() + "/autostart") << "a file where the folder goes";
+  test::WriteFileText(home.Path() + "/autostart", "a file where the folder goes");
   std::string error;
   EXPECT_FALSE(CreateStartupShortcut(&error));
   EXPECT_EQ(error, "Error creating shortcut " + StartupShortcutFile() + ".");
