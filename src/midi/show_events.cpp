@@ -41,8 +41,10 @@ void TShowEvents::Trigger(uint16_t mask) {
 
 void TShowEvents::SetIndicatorsEnabled(bool on) {
   if (indicatorsEnabled_ && !on) {
+    // Cleared so that switching on again shows the lamps anew; the rest state is shown
+    // directly, since the monitor thread may be computing fresh positions meanwhile.
     lamps_.ClearPositions();
-    ShowLamps();
+    ShowDark();
   }
   indicatorsEnabled_ = on;
 }
@@ -58,7 +60,7 @@ void TShowEvents::StopMonitor() {
   mainThread_.ServeUntil([this] { return finished_.load(std::memory_order_acquire); });
   thread_.join();
   lamps_.Clear();
-  ShowLamps();
+  ShowDark();
   if (tray_ != nullptr) ShowTray(0);
 }
 
@@ -82,6 +84,12 @@ void TShowEvents::Show() {
 void TShowEvents::ShowLamps() {
   for (int i = 0; i < TActivityLamps::kCount; ++i) {
     if (controls_[i] != nullptr) controls_[i]->SetPosition(lamps_.Position(i));
+  }
+}
+
+void TShowEvents::ShowDark() {
+  for (TActivityLamp* control : controls_) {
+    if (control != nullptr) control->SetPosition(0);
   }
 }
 

@@ -54,6 +54,7 @@ class TShowEvents {
   void Run();
   void Show();
   void ShowLamps();
+  void ShowDark();
   void ShowTray(uint16_t mask);
 
   TControls controls_;
