@@ -1,0 +1,167 @@
+// The headless program as a user runs it against a JACK server: another program's ports are
+// named in the project, notes are translated, and a stop signal ends it cleanly.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <jack/jack.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "jack_harness/jack_test_server.h"
+#include "jack_harness/probe_clients.h"
+
+extern char** environ;
+
+namespace korvane {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using test::TBytes;
+using test::TReceiver;
+using test::TSender;
+
+// An alias list of the stored project form: a count, then each name with its length.
+std::string AliasList(const std::string& name) {
+  char head[16];
+  std::snprintf(head, sizeof head, "MIDA0001%04X", static_cast<unsigned>(name.size()));
+  return head + name;
+}
+
+// Notes from `in` come out of `out` as controller changes of the same numbers.
+std::string NoteToCcProject(const std::string& in, const std::string& out) {
+  return "[Project]\r\nVersion=2\r\nDefaultInPorts=" + AliasList(in) +
+         "\r\nDefaultOutPorts=" + AliasList(out) +
+         "\r\n[Preset.0]\r\nName=Notes\r\nActive=1\r\nPresetSwitchIgnore=0\r\n"
+         "Name0=Note to CC\r\nIncoming0=MID190ppqq\r\nOutgoing0=MID1B0ppqq\r\n"
+         "Options0=Actv01Stop01OutO00\r\n";
+}
+
+std::string ReadFile(const fs::path& path) {
+  std::ifstream in(path);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// The program, started with its output in files, and stopped like a user's Ctrl+C.
+class TProgram {
+ public:
+  TProgram(const fs::path& folder, std::vector<std::string> args) : folder_(folder) {
+    std::vector<char*> argv;
+    args.insert(args.begin(), KORVANE_PROGRAM);
+    for (std::string& arg : args)
+      argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t files;
+    posix_spawn_file_actions_init(&files);
+    posix_spawn_file_actions_addopen(&files, 1, (folder / "stdout").c_str(),
+                                     O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&files, 2, (folder / "stderr").c_str(),
+                                     O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const int failed = posix_spawn(&pid_, KORVANE_PROGRAM, &files, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&files);
+    if (failed != 0) pid_ = -1;
+  }
+  ~TProgram() {
+    if (pid_ > 0) {
+      kill(pid_, SIGKILL);
+      waitpid(pid_, nullptr, 0);
+    }
+  }
+
+  bool Running() const { return pid_ > 0; }
+  // The exit status after SIGTERM, or -1 when the program did not end by itself in time.
+  int Stop() {
+    kill(pid_, SIGTERM);
+    const auto deadline = std::chrono::steady_clock::now() + test::kProbePatience;
+    int status = 0;
+    while (waitpid(pid_, &status, WNOHANG) == 0) {
+      if (std::chrono::steady_clock::now() > deadline) return -1;
+      std::this_thread::sleep_for(10ms);
+    }
+    pid_ = -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  }
+  std::string Errors() const { return ReadFile(folder_ / "stderr"); }
+
+ private:
+  fs::path folder_;
+  pid_t pid_ = -1;
+};
+
+// Watches the graph from a client of its own.
+class TGraphWatch {
+ public:
+  TGraphWatch() : client_(jack_client_open("e2e-watch", JackNoStartServer, nullptr)) {}
+  ~TGraphWatch() {
+    if (client_ != nullptr) jack_client_close(client_);
+  }
+  bool Connected(const std::string& port) const {
+    const jack_port_t* handle = jack_port_by_name(client_, port.c_str());
+    return handle != nullptr && jack_port_connected(handle) > 0;
+  }
+  // Polls: the program connects in its own time, from another process.
+  bool WaitFor(bool connected, const std::string& a, const std::string& b) const {
+    const auto deadline = std::chrono::steady_clock::now() + test::kProbePatience;
+    while ((Connected(a) != connected || Connected(b) != connected) &&
+           std::chrono::steady_clock::now() < deadline) {
+      std::this_thread::sleep_for(10ms);
+    }
+    return Connected(a) == connected && Connected(b) == connected;
+  }
+
+ private:
+  jack_client_t* client_;
+};
+
+TEST(HeadlessOverJack, TranslatesBetweenOtherProgramsAndEndsCleanlyOnSignal) {
+  if (test::kJackHiddenFromThreadSanitizer) GTEST_SKIP() << test::kThreadSanitizerSkip;
+  const test::TJackTestServer server;
+  TSender keys("e2e-keys");
+  TReceiver synth("e2e-synth");
+  const TGraphWatch graph;
+
+  const fs::path folder = fs::temp_directory_path() / ("korvane-e2e-jack-" + server.Name());
+  fs::create_directories(folder);
+  const fs::path project = folder / "notes.kvpj";
+  std::ofstream(project, std::ios::binary) << NoteToCcProject(keys.PortName(), synth.PortName());
+  // Settings of this run stay in the folder, not in the user's own.
+  setenv("XDG_CONFIG_HOME", (folder / "config").c_str(), 1);
+
+  TProgram program(folder, {"--headless", "--midi-backend", "jack", "--verbose", project});
+  ASSERT_TRUE(program.Running());
+  ASSERT_TRUE(graph.WaitFor(true, keys.PortName(), synth.PortName())) << program.Errors();
+
+  keys.Send({{0, {0x90, 0x40, 0x60}}, {5, {0x90, 0x41, 0x00}}});
+  EXPECT_EQ(test::BytesOf(synth.received.WaitFor(2)),
+            (std::vector<TBytes>{{0xB0, 0x40, 0x60}, {0xB0, 0x41, 0x00}}))
+      << program.Errors();
+
+  EXPECT_EQ(program.Stop(), 0) << program.Errors();
+  EXPECT_FALSE(graph.Connected(keys.PortName()));
+  EXPECT_FALSE(graph.Connected(synth.PortName()));
+  const std::string errors = program.Errors();
+  EXPECT_NE(errors.find("Closed MIDI IN: " + keys.PortName()), std::string::npos) << errors;
+  EXPECT_NE(errors.find("Closed MIDI OUT: " + synth.PortName()), std::string::npos) << errors;
+  // Settings are written where they are kept between runs.
+  bool saved = false;
+  for (const auto& entry : fs::recursive_directory_iterator(folder / "config"))
+    saved = saved || entry.path().extension() == ".ini";
+  EXPECT_TRUE(saved);
+  fs::remove_all(folder);
+}
+
+}  // namespace
+}  // namespace korvane
