@@ -14,15 +14,6 @@ const std::string& PlainName(const TVirtualBusPortInfo& info, bool isInput) {
   return isInput ? info.ReadName : info.WriteName;
 }
 
-// The accepted bus port `id`'s display name; empty when it cannot be read or is not accepted.
-std::string AcceptedDisplayName(TVirtualBus& bus, int32_t id, bool isInput,
-                                std::string_view ownerFilter) {
-  TVirtualBusPortInfo info;
-  if (bus.PortInfo(id, info) != kVirtualOk) return {};
-  if (!AcceptsVirtualPort(bus, info, isInput, ownerFilter)) return {};
-  return VirtualDisplayName(PlainName(info, isInput), isInput);
-}
-
 template <class TPort, class TList>
 void EnumerateVirtual(TVirtualBus& bus, TList& list, std::string_view owner) {
   list.clear();
@@ -66,37 +57,28 @@ bool AcceptsVirtualPort(const TVirtualBus& bus, const TVirtualBusPortInfo& info,
   return ownerFilter.empty() || info.OwnerId.find(ownerFilter) != std::string::npos;
 }
 
+std::string AcceptedVirtualDisplayName(TVirtualBus& bus, int32_t id, bool isInput,
+                                       std::string_view ownerFilter) {
+  TVirtualBusPortInfo info;
+  if (bus.PortInfo(id, info) != kVirtualOk) return {};
+  if (!AcceptsVirtualPort(bus, info, isInput, ownerFilter)) return {};
+  return VirtualDisplayName(PlainName(info, isInput), isInput);
+}
+
 // Output.
-
-std::unique_ptr<TMidiDeviceBase> TVMidiOutput::Clone() const {
-  auto port = std::make_unique<TVMidiOutput>(bus_);
-  port->Assign(*this);
-  return port;
-}
-
-void TVMidiOutput::Assign(const TMidiDeviceBase& source) {
-  TMidiOutputBase::Assign(source);
-  if (const auto* output = dynamic_cast<const TVMidiOutput*>(&source))
-    ownerFilter_ = output->ownerFilter_;
-}
-
-void TVMidiOutput::GetDeviceNames(int32_t id, std::string& interfaceName, std::string& name) {
-  interfaceName.clear();
-  name = AcceptedDisplayName(bus_, id, false, ownerFilter_);
-}
 
 void TVMidiOutput::DoOpen() {
   TVirtualBusPortInfo info;
-  if (const int code = bus_.PortInfo(DeviceID, info)) throw EVMIDIError(code);
-  if (!AcceptsVirtualPort(bus_, info, false, ownerFilter_)) return;
+  if (const int code = Bus().PortInfo(DeviceID, info)) throw EVMIDIError(code);
+  if (!AcceptsVirtualPort(Bus(), info, false, OwnerFilter())) return;
   TVirtualBusHandle handle = 0;
-  if (const int code = bus_.Connect(info, handle))
+  if (const int code = Bus().Connect(info, handle))
     throw EVMIDIError(code, "Error opening virtual MIDI OUT device \"" + DisplayName() + "\":");
   Handle.store(handle);
 }
 
 void TVMidiOutput::DoClose() {
-  if (bus_.Disconnect(Handle.load()) == kVirtualOk) Handle.store(0);
+  if (Bus().Disconnect(Handle.load()) == kVirtualOk) Handle.store(0);
 }
 
 bool TVMidiOutput::SendShort(uint8_t status, uint8_t data1, uint8_t data2) {
@@ -104,12 +86,12 @@ bool TVMidiOutput::SendShort(uint8_t status, uint8_t data1, uint8_t data2) {
 }
 
 bool TVMidiOutput::SendShortMsg(uint32_t message) {
-  return bus_.SendShort(Handle.load(), message) == kVirtualOk;
+  return Bus().SendShort(Handle.load(), message) == kVirtualOk;
 }
 
 bool TVMidiOutput::SendLong(const uint8_t* data, int32_t length) {
   if (length < 0) return false;
-  return bus_.SendLong(Handle.load(), {data, static_cast<size_t>(length)}) == kVirtualOk;
+  return Bus().SendLong(Handle.load(), {data, static_cast<size_t>(length)}) == kVirtualOk;
 }
 
 int32_t TVMidiOutput::SendLongInChunks(const uint8_t* data, int32_t length, const TWaitProc&) {
@@ -126,7 +108,14 @@ TVMidiInputThread::~TVMidiInputThread() {
 }
 
 void TVMidiInputThread::Resume() {
-  if (!thread_.joinable()) thread_ = std::thread([this] { Execute(); });
+  if (resumed_) return;
+  resumed_ = true;
+  if (port_.Bus().DeliverTo(port_.Handle.load(), *this)) return;
+  thread_ = std::thread([this] { Execute(); });
+}
+
+void TVMidiInputThread::Received(const TVirtualReceiveRecord& record) {
+  if (!terminated_.load()) port_.Dispatch(record);
 }
 
 void TVMidiInputThread::Execute() {
@@ -137,39 +126,25 @@ void TVMidiInputThread::Execute() {
     record.Capacity = kVirtualReceiveCapacity;
     const TVirtualBusHandle handle = port_.Handle.load();
     if (handle == 0) break;
-    // The bus waits for a message, so a failed call needs no pause of its own.
-    if (port_.bus_.Receive(handle, record) == kVirtualOk && !terminated_.load())
-      port_.Dispatch(record);
-    else
-      std::this_thread::yield();
+    const int result = port_.Bus().Receive(handle, record);
+    if (result == kVirtualOk) {
+      if (!terminated_.load()) port_.Dispatch(record);
+    } else if (result != kVirtualNoMoreData) {
+      // Only "no more data" comes after the bus waited for a message; retrying any other
+      // failure at once would spin.
+      std::this_thread::sleep_for(kFailurePause);
+    }
   }
   finished_.store(true);
 }
 
 // Input.
 
-std::unique_ptr<TMidiDeviceBase> TVMidiInput::Clone() const {
-  auto port = std::make_unique<TVMidiInput>(bus_);
-  port->Assign(*this);
-  return port;
-}
-
-void TVMidiInput::Assign(const TMidiDeviceBase& source) {
-  TMidiInputBase::Assign(source);
-  if (const auto* input = dynamic_cast<const TVMidiInput*>(&source))
-    ownerFilter_ = input->ownerFilter_;
-}
-
-void TVMidiInput::GetDeviceNames(int32_t id, std::string& interfaceName, std::string& name) {
-  interfaceName.clear();
-  name = AcceptedDisplayName(bus_, id, true, ownerFilter_);
-}
-
 void TVMidiInput::DoOpen() {
   PortInfo.reset();
   TVirtualBusPortInfo info;
-  if (const int code = bus_.PortInfo(DeviceID, info)) throw EVMIDIError(code);
-  if (!AcceptsVirtualPort(bus_, info, true, ownerFilter_))
+  if (const int code = Bus().PortInfo(DeviceID, info)) throw EVMIDIError(code);
+  if (!AcceptsVirtualPort(Bus(), info, true, OwnerFilter()))
     throw EMidiError("Cannot open virtual MIDI port \"" + info.ReadName + "\".");
   PortInfo = std::move(info);
   if (!thread_ || thread_->Terminated()) thread_ = std::make_unique<TVMidiInputThread>(*this);
@@ -187,7 +162,7 @@ void TVMidiInput::Start() {
   stopped_.clear();
   if (thread_->Terminated()) thread_ = std::make_unique<TVMidiInputThread>(*this);
   TVirtualBusHandle handle = 0;
-  if (const int code = bus_.Connect(*PortInfo, handle))
+  if (const int code = Bus().Connect(*PortInfo, handle))
     throw EVMIDIError(code, "Error opening virtual MIDI IN device \"" + DisplayName() + "\":");
   Handle.store(handle);
   started_ = true;
@@ -200,7 +175,7 @@ void TVMidiInput::Stop() {
     stopped_.push_back(std::move(thread_));
   }
   started_ = false;
-  bus_.Disconnect(Handle.exchange(0));
+  Bus().Disconnect(Handle.exchange(0));
 }
 
 void TVMidiInput::Dispatch(const TVirtualReceiveRecord& record) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <memory>
 #include <optional>
 #include <string>
@@ -22,18 +23,53 @@ std::string VirtualDisplayName(std::string_view plainName, bool isInput);
 // Whether a port object with that owner filter takes the bus port.
 bool AcceptsVirtualPort(const TVirtualBus& bus, const TVirtualBusPortInfo& info, bool isInput,
                         std::string_view ownerFilter);
+// The display name of bus port `id` for a port object with that owner filter; empty when the
+// port cannot be read or is not accepted.
+std::string AcceptedVirtualDisplayName(TVirtualBus& bus, int32_t id, bool isInput,
+                                       std::string_view ownerFilter);
 
-// A bus port this program writes to. Sends run on any thread and never allocate.
-class TVMidiOutput final : public TMidiOutputBase {
+// What the virtual output and input share: the bus, the owner filter, naming and copying.
+template <class TBase, class TSelf>
+class TVirtualMidiPort : public TBase {
  public:
   // The bus must outlive the port.
-  explicit TVMidiOutput(TVirtualBus& bus) : bus_(bus) {}
+  explicit TVirtualMidiPort(TVirtualBus& bus) : bus_(bus) {}
+
+  int32_t DeviceCount() const override { return bus_.PortCount(); }
+  std::unique_ptr<TMidiDeviceBase> Clone() const override {
+    auto port = std::make_unique<TSelf>(bus_);
+    port->Assign(*this);
+    return port;
+  }
+  // Also copies the owner filter.
+  void Assign(const TMidiDeviceBase& source) override {
+    TBase::Assign(source);
+    if (const auto* other = dynamic_cast<const TVirtualMidiPort*>(&source))
+      ownerFilter_ = other->ownerFilter_;
+  }
+
+  void SetOwnerFilter(std::string_view text) { ownerFilter_ = SanitizeOwnerText(text); }
+  const std::string& OwnerFilter() const { return ownerFilter_; }
+  TVirtualBus& Bus() const { return bus_; }
+
+ protected:
+  void GetDeviceNames(int32_t id, std::string& interfaceName, std::string& name) override {
+    interfaceName.clear();
+    name = AcceptedVirtualDisplayName(bus_, id, !this->IsOutput(), ownerFilter_);
+  }
+
+ private:
+  TVirtualBus& bus_;
+  std::string ownerFilter_;
+};
+
+// A bus port this program writes to. Sends run on any thread and never allocate.
+class TVMidiOutput final : public TVirtualMidiPort<TMidiOutputBase, TVMidiOutput> {
+ public:
+  using TVirtualMidiPort::TVirtualMidiPort;
   ~TVMidiOutput() override { Close(); }
 
   bool IsOpen() const override { return Handle.load() != 0; }
-  int32_t DeviceCount() const override { return bus_.PortCount(); }
-  std::unique_ptr<TMidiDeviceBase> Clone() const override;
-  void Assign(const TMidiDeviceBase& source) override;
   std::string GetKindName() const override { return "vMIDI Out"; }
   // Data bytes are masked to 7 bits.
   bool SendShort(uint8_t status, uint8_t data1, uint8_t data2) override;
@@ -42,36 +78,40 @@ class TVMidiOutput final : public TMidiOutputBase {
   // One send of the whole message: Length on success, else 0.
   int32_t SendLongInChunks(const uint8_t* data, int32_t length, const TWaitProc& wait) override;
 
-  void SetOwnerFilter(std::string_view text) { ownerFilter_ = SanitizeOwnerText(text); }
-  const std::string& OwnerFilter() const { return ownerFilter_; }
-
   std::atomic<TVirtualBusHandle> Handle{0};
 
  private:
-  void GetDeviceNames(int32_t id, std::string& interfaceName, std::string& name) override;
   // Raises EVMIDIError; a port that is not accepted stays closed.
   void DoOpen() override;
   void DoClose() override;
-
-  TVirtualBus& bus_;
-  std::string ownerFilter_;
 };
 
 class TVMidiInput;
 
-// Receives for one virtual input until told to terminate; destroying it terminates it and
-// waits for it. The handlers of the port run on this thread.
-class TVMidiInputThread {
+// Receives for one virtual input until told to terminate; the port's handlers run where it
+// receives. On a bus that delivers on an input thread of its own (JACK's process callback),
+// that thread does the work: a thread of ours would wake only after the JACK cycle, and what
+// the handlers send would leave a whole period later. Elsewhere a thread of its own waits in
+// the bus's Receive. Destroying it terminates it and waits for its thread; the port
+// disconnects from the bus before that, which ends the bus's deliveries.
+class TVMidiInputThread final : public TVirtualBusReceiver {
  public:
   explicit TVMidiInputThread(TVMidiInput& port);
   ~TVMidiInputThread();
   TVMidiInputThread(const TVMidiInputThread&) = delete;
   TVMidiInputThread& operator=(const TVMidiInputThread&) = delete;
 
-  // Created suspended; Resume lets it run.
+  // After a receive failure that came at once, the thread waits this long before it tries
+  // again, so that a broken connection does not keep a processor busy.
+  static constexpr std::chrono::milliseconds kFailurePause{10};
+
+  // Created suspended; Resume lets it receive on the port's connection. Main thread.
   void Resume();
   void Terminate() { terminated_.store(true); }
   bool Terminated() const { return terminated_.load() || finished_.load(); }
+
+  // The bus's input thread.
+  void Received(const TVirtualReceiveRecord& record) override;
 
  private:
   void Execute();
@@ -79,43 +119,35 @@ class TVMidiInputThread {
   TVMidiInput& port_;
   std::atomic<bool> terminated_{false};
   std::atomic<bool> finished_{false};
+  bool resumed_ = false;
   std::thread thread_;
 };
 
 // A bus port this program reads from.
-class TVMidiInput final : public TMidiInputBase {
+class TVMidiInput final : public TVirtualMidiPort<TMidiInputBase, TVMidiInput> {
  public:
-  // The bus must outlive the port.
-  explicit TVMidiInput(TVirtualBus& bus) : bus_(bus) {}
+  using TVirtualMidiPort::TVirtualMidiPort;
   ~TVMidiInput() override { Close(); }
 
   bool IsOpen() const override { return PortInfo.has_value(); }
-  int32_t DeviceCount() const override { return bus_.PortCount(); }
-  std::unique_ptr<TMidiDeviceBase> Clone() const override;
-  void Assign(const TMidiDeviceBase& source) override;
   std::string GetKindName() const override { return "vMIDI In"; }
   // Raises EMidiError when not open, EVMIDIError when the bus refuses the connection.
   void Start() override;
-  // Tells the receive thread to end and does not wait for it.
+  // Tells the receive thread to end and does not wait for it (where the bus delivers on its
+  // own thread, returns once no delivery to the port runs).
   void Stop() override;
   bool IsStarted() const override { return thread_ && !thread_->Terminated() && started_; }
-
-  void SetOwnerFilter(std::string_view text) { ownerFilter_ = SanitizeOwnerText(text); }
-  const std::string& OwnerFilter() const { return ownerFilter_; }
 
   std::atomic<TVirtualBusHandle> Handle{0};
   std::optional<TVirtualBusPortInfo> PortInfo;
 
  private:
   friend class TVMidiInputThread;
-  void GetDeviceNames(int32_t id, std::string& interfaceName, std::string& name) override;
   // Raises EVMIDIError, or EMidiError when the port is not accepted.
   void DoOpen() override;
   void DoClose() override;
   void Dispatch(const TVirtualReceiveRecord& record);
 
-  TVirtualBus& bus_;
-  std::string ownerFilter_;
   std::unique_ptr<TVMidiInputThread> thread_;
   // Stopped threads, ended at the next start or at close so that Stop never waits.
   std::vector<std::unique_ptr<TVMidiInputThread>> stopped_;

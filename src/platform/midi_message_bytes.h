@@ -33,13 +33,18 @@ constexpr uint32_t PackShortMessage(const uint8_t* bytes, size_t size) {
   return message;
 }
 
+// Whether a received message that starts with `first` is system exclusive data (0xF0 or 0xF7
+// first, or a data byte when a sender split a long message) rather than a short message.
+constexpr bool IsLongMessageStart(uint8_t first) {
+  return first < 0x80 || first == 0xF0 || first == 0xF7;
+}
+
 // Hands one received message to the input's handlers: system exclusive data (0xF0 or 0xF7
 // first, or a data byte when a sender split a long message) to Long, anything else packed to
 // Short. Empty messages are dropped.
 inline void DeliverMessage(const TMidiInputHandlers& handlers, std::span<const uint8_t> bytes) {
   if (bytes.empty()) return;
-  const uint8_t first = bytes[0];
-  if (first < 0x80 || first == 0xF0 || first == 0xF7) {
+  if (IsLongMessageStart(bytes[0])) {
     if (handlers.Long) handlers.Long(bytes);
   } else if (handlers.Short) {
     handlers.Short(PackShortMessage(bytes.data(), bytes.size()));

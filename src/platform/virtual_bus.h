@@ -13,7 +13,8 @@ namespace korvane {
 //
 // Threads: listing, adding, removing, connecting and disconnecting run on the main thread.
 // SendShort and SendLong may be called from any thread, concurrently, and allocate nothing.
-// Receive is called by one thread per connection; it allocates nothing.
+// Receive is called by one thread per connection; it allocates nothing. A bus whose messages
+// arrive on an input thread of its own can instead hand them over there (DeliverTo).
 
 enum TVirtualBusError : int {
   kVirtualOk = 0,
@@ -75,6 +76,28 @@ struct TVirtualReceiveRecord {
 // A connection to one bus port; 0 is no connection.
 using TVirtualBusHandle = uint32_t;
 
+// Whether a bus port may be added beside ports that already have the owner ID or not: 0, or
+// the code AddPort refuses it with.
+inline int CheckNewVirtualPort(const TVirtualBusPortInfo& info, bool ownerIdTaken) {
+  const int kind = static_cast<int>(info.Kind);
+  if (kind < 1 || kind > 3 || (HasWriteSide(info.Kind) && info.WriteName.empty()) ||
+      (HasReadSide(info.Kind) && info.ReadName.empty()))
+    return kVirtualInvalidParameter;
+  return ownerIdTaken ? kVirtualAlreadyExists : kVirtualOk;
+}
+
+// Takes the messages of a read-side connection on the bus's input thread (JACK's process
+// thread, say), one at a time, with the record filled as by Receive; the bytes of a long
+// message are valid only during the call. Must not allocate, wait for the main thread or take
+// a lock the main thread may hold for long.
+class TVirtualBusReceiver {
+ public:
+  virtual void Received(const TVirtualReceiveRecord& record) = 0;
+
+ protected:
+  ~TVirtualBusReceiver() = default;
+};
+
 class TVirtualBus {
  public:
   virtual ~TVirtualBus() = default;
@@ -93,6 +116,10 @@ class TVirtualBus {
   // Waits a short while for a message on a read-side connection: 0 with the record filled,
   // kVirtualNoMoreData when none came in that time, another code on failure. Never spins.
   virtual int Receive(TVirtualBusHandle handle, TVirtualReceiveRecord& record) = 0;
+  // Main thread. Where messages arrive on an input thread of the bus, hands those of the
+  // read-side connection to `receiver` there from now until Disconnect, which returns once no
+  // call is running; Receive then gets none. False when the bus has no such thread (use Receive).
+  virtual bool DeliverTo(TVirtualBusHandle, TVirtualBusReceiver&) { return false; }
   virtual bool IsInstalled() = 0;
   virtual int InstallBusDriver(std::string_view installationFile) = 0;
 };

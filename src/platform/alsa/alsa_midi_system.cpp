@@ -156,7 +156,7 @@ std::unique_ptr<TMidiInputConnection> TAlsaMidiSystem::OpenInput(int index,
     auto rtMidi = std::make_unique<RtMidiIn>(RtMidi::LINUX_ALSA, clientName_);
     RtMidiIn& opening = *rtMidi;
     const unsigned port = PortNumberOf(opening, Listing(), TMidiDirection::Input, index);
-    auto input = std::make_unique<TAlsaInput>(std::move(rtMidi), std::move(handlers));
+    auto input = AdoptAlsaInput(std::move(rtMidi), std::move(handlers));
     opening.openPort(port, "from " + Listing().Name(TMidiDirection::Input, index));
     return input;
   } catch (const RtMidiError& error) {
@@ -169,10 +169,19 @@ std::unique_ptr<TMidiOutputConnection> TAlsaMidiSystem::OpenOutput(int index) {
     auto rtMidi = std::make_unique<RtMidiOut>(RtMidi::LINUX_ALSA, clientName_);
     const unsigned port = PortNumberOf(*rtMidi, Listing(), TMidiDirection::Output, index);
     rtMidi->openPort(port, "to " + Listing().Name(TMidiDirection::Output, index));
-    return std::make_unique<TAlsaOutput>(std::move(rtMidi));
+    return AdoptAlsaOutput(std::move(rtMidi));
   } catch (const RtMidiError& error) {
     throw Refused(error);
   }
+}
+
+std::unique_ptr<TMidiInputConnection> AdoptAlsaInput(std::unique_ptr<RtMidiIn> rtMidi,
+                                                     TMidiInputHandlers handlers) {
+  return std::make_unique<TAlsaInput>(std::move(rtMidi), std::move(handlers));
+}
+
+std::unique_ptr<TMidiOutputConnection> AdoptAlsaOutput(std::unique_ptr<RtMidiOut> rtMidi) {
+  return std::make_unique<TAlsaOutput>(std::move(rtMidi));
 }
 
 std::string AlsaSequencerProblem() {

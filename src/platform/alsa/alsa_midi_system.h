@@ -26,6 +26,8 @@ class TAlsaMidiSystem final : public TListedMidiSystem {
   TAlsaMidiSystem(const TAlsaMidiSystem&) = delete;
   TAlsaMidiSystem& operator=(const TAlsaMidiSystem&) = delete;
 
+  // The sequencer client name of the program's ports, which the listings leave out.
+  const std::string& ClientName() const { return clientName_; }
   std::string_view BackendName() const override { return "alsa"; }
   std::unique_ptr<TMidiInputConnection> OpenInput(int index, TMidiInputHandlers handlers) override;
   std::unique_ptr<TMidiOutputConnection> OpenOutput(int index) override;
@@ -40,5 +42,11 @@ class TAlsaMidiSystem final : public TListedMidiSystem {
 
 // Why the ALSA sequencer does not open; empty when it does.
 std::string AlsaSequencerProblem();
+
+// Connections over RtMidi objects of the caller. The input takes its callback now, before the
+// caller opens a port with it, and is stopped; the output's port is open already.
+std::unique_ptr<TMidiInputConnection> AdoptAlsaInput(std::unique_ptr<RtMidiIn> rtMidi,
+                                                     TMidiInputHandlers handlers);
+std::unique_ptr<TMidiOutputConnection> AdoptAlsaOutput(std::unique_ptr<RtMidiOut> rtMidi);
 
 }  // namespace korvane

@@ -1,6 +1,7 @@
 #include "platform/jack/jack_midi_connections.h"
 
 #include <algorithm>
+#include <functional>
 #include <utility>
 
 #include "platform/midi_message_bytes.h"
@@ -13,23 +14,23 @@ namespace {
 // Room for bursts of a few thousand short messages, or a few long ones, between two cycles.
 constexpr size_t kQueuedCells = 4096;
 
-// Our port for `device`: "from <device>" or "to <device>", with a number added when the
-// name is taken.
-jack_port_t* RegisterPort(TJackClient& client, const std::string& device, unsigned long flags) {
-  std::string base = ((flags & JackPortIsInput) ? "from " : "to ") + device;
-  std::replace(base.begin(), base.end(), ':', ' ');
+}  // namespace
+
+jack_port_t* RegisterJackPort(TJackClient& client, std::string name, unsigned long flags) {
+  std::replace(name.begin(), name.end(), ':', ' ');
   const size_t room = jack_port_name_size() - jack_client_name_size() - 8;
-  if (base.size() > room) base.resize(room);
+  if (name.size() > room) name.resize(room);
   for (int number = 1; number <= 16; ++number) {
-    const std::string name = number == 1 ? base : base + " " + std::to_string(number);
-    if (jack_port_t* port =
-            jack_port_register(client.Handle(), name.c_str(), JACK_DEFAULT_MIDI_TYPE, flags, 0)) {
+    const std::string numbered = number == 1 ? name : name + " " + std::to_string(number);
+    if (jack_port_t* port = jack_port_register(client.Handle(), numbered.c_str(),
+                                               JACK_DEFAULT_MIDI_TYPE, flags, 0)) {
       return port;
     }
   }
-  throw EMidiSystemError(TMidiSystemErrorCode::Failed,
-                         "JACK refused a new port for \"" + device + "\".");
+  throw EMidiSystemError(TMidiSystemErrorCode::Failed, "JACK refused a new port \"" + name + "\".");
 }
+
+namespace {
 
 // Returns once the connection is part of the graph that the cycles run: the server applies
 // it at the start of a later cycle, and until then messages sent to the device would be lost.
@@ -46,13 +47,11 @@ void ConnectOrThrow(TJackClient& client, jack_port_t* ours, const std::string& d
 
 class TJackInput final : public TMidiInputConnection {
  public:
-  TJackInput(std::shared_ptr<TJackClient> client,
-             std::shared_ptr<std::vector<std::string>> openInputs, std::string device,
-             jack_port_t* port, TMidiInputHandlers handlers)
-      : client_(std::move(client)), openInputs_(std::move(openInputs)), device_(std::move(device)) {
+  TJackInput(std::shared_ptr<TJackClient> client, jack_port_t* port, TMidiInputHandlers handlers,
+             std::function<void()> onClose)
+      : client_(std::move(client)), onClose_(std::move(onClose)) {
     port_.Port = port;
     port_.Handlers = std::move(handlers);
-    openInputs_->push_back(device_);
     client_->AddInput(port_);
   }
   ~TJackInput() override { Close(); }
@@ -66,13 +65,12 @@ class TJackInput final : public TMidiInputConnection {
     closed_ = true;
     client_->RemoveInput(port_);
     if (client_->Alive()) jack_port_unregister(client_->Handle(), port_.Port);
-    std::erase(*openInputs_, device_);
+    if (onClose_) onClose_();
   }
 
  private:
   std::shared_ptr<TJackClient> client_;
-  std::shared_ptr<std::vector<std::string>> openInputs_;
-  const std::string device_;
+  const std::function<void()> onClose_;
   TJackInputPort port_;
   bool closed_ = false;
 };
@@ -125,23 +123,36 @@ class TJackOutput final : public TMidiOutputConnection {
 
 }  // namespace
 
+std::unique_ptr<TMidiInputConnection> AdoptJackInput(std::shared_ptr<TJackClient> client,
+                                                     jack_port_t* port, TMidiInputHandlers handlers,
+                                                     std::function<void()> onClose) {
+  return std::make_unique<TJackInput>(std::move(client), port, std::move(handlers),
+                                      std::move(onClose));
+}
+
+std::unique_ptr<TMidiOutputConnection> AdoptJackOutput(std::shared_ptr<TJackClient> client,
+                                                       jack_port_t* port) {
+  return std::make_unique<TJackOutput>(std::move(client), port);
+}
+
 std::unique_ptr<TMidiInputConnection> OpenJackInput(
     std::shared_ptr<TJackClient> client, std::shared_ptr<std::vector<std::string>> openInputs,
     const std::string& device, TMidiInputHandlers handlers) {
   if (std::find(openInputs->begin(), openInputs->end(), device) != openInputs->end()) {
     throw EMidiSystemError(TMidiSystemErrorCode::InUse, "The device is already open.");
   }
-  jack_port_t* port = RegisterPort(*client, device, JackPortIsInput);
-  auto input = std::make_unique<TJackInput>(client, std::move(openInputs), device, port,
-                                            std::move(handlers));
+  jack_port_t* port = RegisterJackPort(*client, "from " + device, JackPortIsInput);
+  openInputs->push_back(device);
+  auto input = AdoptJackInput(client, port, std::move(handlers),
+                              [openInputs, device] { std::erase(*openInputs, device); });
   ConnectOrThrow(*client, port, device);
   return input;
 }
 
 std::unique_ptr<TMidiOutputConnection> OpenJackOutput(std::shared_ptr<TJackClient> client,
                                                       const std::string& device) {
-  jack_port_t* port = RegisterPort(*client, device, JackPortIsOutput);
-  auto output = std::make_unique<TJackOutput>(client, port);
+  jack_port_t* port = RegisterJackPort(*client, "to " + device, JackPortIsOutput);
+  auto output = AdoptJackOutput(client, port);
   ConnectOrThrow(*client, port, device);
   return output;
 }

@@ -28,6 +28,8 @@ class TJackMidiSystem final : public TListedMidiSystem {
 
   // The name the server gave the client.
   std::string ClientName() const;
+  // The program's one client, which the virtual bus's ports share.
+  const std::shared_ptr<TJackClient>& Client() const { return client_; }
 
   std::string_view BackendName() const override { return "jack"; }
   std::unique_ptr<TMidiInputConnection> OpenInput(int index, TMidiInputHandlers handlers) override;

@@ -1,11 +1,12 @@
 #include "platform/loopback/in_process_virtual_bus.h"
 
 #include <algorithm>
-#include <condition_variable>
+#include <exception>
 #include <utility>
 
 #include "platform/midi_message_bytes.h"
 #include "platform/midi_message_ring.h"
+#include "platform/virtual_receive_queue.h"
 
 namespace korvane {
 
@@ -14,10 +15,8 @@ namespace korvane {
 struct TInProcessVirtualBus::TBusPort {
   explicit TBusPort(TVirtualBusPortInfo info) : Info(std::move(info)) {}
   TVirtualBusPortInfo Info;
-  TMidiMessageRing ToProgram{1024, kVirtualReceiveCapacity};
+  TVirtualReceiveQueue ToProgram;
   TMidiMessageRing FromProgram{1024, kVirtualReceiveCapacity};
-  std::mutex WaitMutex;
-  std::condition_variable Arrived;
 };
 
 TInProcessVirtualBus::TInProcessVirtualBus(
@@ -47,27 +46,30 @@ int TInProcessVirtualBus::TakeFailure() {
   return std::exchange(failNext_, 0);
 }
 
-void TInProcessVirtualBus::PortsChanged() {
-  if (!onPortsChanged_) return;
+bool TInProcessVirtualBus::PortsChanged() {
+  if (!onPortsChanged_) return true;
   std::vector<TVirtualBusPortInfo> list;
   for (const auto& port : ports_)
     list.push_back(port->Info);
-  onPortsChanged_(list);
+  try {
+    onPortsChanged_(list);
+    return true;
+  } catch (const std::exception&) {
+    return false;
+  }
 }
 
 int TInProcessVirtualBus::AddPort(const TVirtualBusPortInfo& info) {
   std::lock_guard lock(mutex_);
   if (const int failure = TakeFailure()) return failure;
-  const int kind = static_cast<int>(info.Kind);
-  if (kind < 1 || kind > 3 || (HasWriteSide(info.Kind) && info.WriteName.empty()) ||
-      (HasReadSide(info.Kind) && info.ReadName.empty()))
-    return kVirtualInvalidParameter;
-  if (std::ranges::any_of(ports_,
-                          [&](const auto& port) { return port->Info.OwnerId == info.OwnerId; }))
-    return kVirtualAlreadyExists;
+  if (const int problem = CheckNewVirtualPort(
+          info, std::ranges::any_of(
+                    ports_, [&](const auto& port) { return port->Info.OwnerId == info.OwnerId; })))
+    return problem;
   ports_.push_back(std::make_shared<TBusPort>(info));
-  PortsChanged();
-  return kVirtualOk;
+  if (PortsChanged()) return kVirtualOk;
+  ports_.pop_back();
+  return kVirtualIoError;
 }
 
 int TInProcessVirtualBus::RemovePort(const TVirtualBusPortInfo& info) {
@@ -78,9 +80,12 @@ int TInProcessVirtualBus::RemovePort(const TVirtualBusPortInfo& info) {
   if (found == ports_.end()) return kVirtualNoSuchPort;
   if (std::ranges::any_of(connections_, [&](const auto& entry) { return entry.second == *found; }))
     return kVirtualStillConnected;
+  const auto position = found - ports_.begin();
+  auto removed = std::move(*found);
   ports_.erase(found);
-  PortsChanged();
-  return kVirtualOk;
+  if (PortsChanged()) return kVirtualOk;
+  ports_.insert(ports_.begin() + position, std::move(removed));
+  return kVirtualIoError;
 }
 
 int TInProcessVirtualBus::Connect(const TVirtualBusPortInfo& info, TVirtualBusHandle& handle) {
@@ -104,8 +109,7 @@ int TInProcessVirtualBus::Disconnect(TVirtualBusHandle handle) {
     connections_.erase(found);
   }
   // A receiver of this handle stops waiting now rather than at its time-out.
-  { std::lock_guard wait(port->WaitMutex); }
-  port->Arrived.notify_all();
+  port->ToProgram.Wake();
   return kVirtualOk;
 }
 
@@ -135,27 +139,7 @@ int TInProcessVirtualBus::Receive(TVirtualBusHandle handle, TVirtualReceiveRecor
   const auto port = Find(handle);
   if (!port) return kVirtualInvalidHandle;
   if (!HasReadSide(port->Info.Kind)) return kVirtualNotForInput;
-  std::optional<size_t> size;
-  {
-    std::unique_lock wait(port->WaitMutex);
-    port->Arrived.wait_for(wait, receiveWait_, [&] {
-      size = port->ToProgram.FrontSize();
-      return size.has_value() || !Find(handle);
-    });
-  }
-  if (!size) return kVirtualNoMoreData;
-  if (record.Buffer == nullptr || *size > static_cast<size_t>(record.Capacity))
-    return kVirtualBufferTooSmall;
-  port->ToProgram.PopFront(record.Buffer);
-  const uint8_t status = record.Buffer[0];
-  if (status >= 0x80 && status != 0xF0 && status != 0xF7) {
-    record.Kind = 1;
-    record.Short = PackShortMessage(record.Buffer, *size);
-  } else {
-    record.Kind = 2;
-    record.Length = static_cast<int32_t>(*size);
-  }
-  return kVirtualOk;
+  return port->ToProgram.Take(record, receiveWait_);
 }
 
 int TInProcessVirtualBus::InstallBusDriver(std::string_view) {
@@ -176,10 +160,7 @@ std::shared_ptr<TInProcessVirtualBus::TBusPort> TInProcessVirtualBus::FindByName
 
 bool TInProcessVirtualBus::PeerSend(std::string_view readName, std::span<const uint8_t> bytes) {
   const auto port = FindByName(readName, false);
-  if (!port || !port->ToProgram.Push(bytes)) return false;
-  { std::lock_guard wait(port->WaitMutex); }
-  port->Arrived.notify_all();
-  return true;
+  return port && port->ToProgram.Push(bytes);
 }
 
 std::optional<std::vector<uint8_t>> TInProcessVirtualBus::PeerReceive(std::string_view writeName) {

@@ -20,7 +20,8 @@ namespace korvane {
 class TInProcessVirtualBus final : public TVirtualBus {
  public:
   // `onPortsChanged` is told the whole port list after every add and remove (to keep it in a
-  // file); `receiveWait` is how long Receive waits for a message.
+  // file; when it throws, the change is undone and fails with kVirtualIoError); `receiveWait`
+  // is how long Receive waits for a message.
   explicit TInProcessVirtualBus(
       std::vector<TVirtualBusPortInfo> ports = {},
       std::function<void(const std::vector<TVirtualBusPortInfo>&)> onPortsChanged = {},
@@ -58,7 +59,7 @@ class TInProcessVirtualBus final : public TVirtualBus {
   std::shared_ptr<TBusPort> Find(TVirtualBusHandle handle) const;
   std::shared_ptr<TBusPort> FindByName(std::string_view name, bool writeSide) const;
   int TakeFailure();
-  void PortsChanged();
+  bool PortsChanged();
 
   mutable std::mutex mutex_;  // held briefly, never while waiting for a message
   std::vector<std::shared_ptr<TBusPort>> ports_;
