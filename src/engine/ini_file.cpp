@@ -1,6 +1,7 @@
 #include "engine/ini_file.h"
 
 #include <cerrno>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -94,9 +95,12 @@ TIniFile TIniFile::FromText(std::string_view text) {
 
 TIniFile TIniFile::FromFile(const std::string& fileName) {
   std::ifstream in(fileName, std::ios::binary);
-  if (!in) {
+  // A folder opens as a stream here and would read as an empty file.
+  std::error_code ignored;
+  const int error = !in ? errno : std::filesystem::is_directory(fileName, ignored) ? EISDIR : 0;
+  if (error != 0) {
     throw EFileError("Cannot read file \"" + fileName +
-                     "\": " + std::generic_category().message(errno));
+                     "\": " + std::generic_category().message(error));
   }
   std::ostringstream content;
   content << in.rdbuf();

@@ -193,6 +193,7 @@ TEST_F(IniFileOnDisk, FailuresRaiseAndKeepTheOldFile) {
   EXPECT_THROW(ini.WriteToFile(dir.File("missing/a.ini")), EFileError);
   EXPECT_THROW(ini.WriteToFile(dir.Path().string()), EFileError);
   EXPECT_THROW(TIniFile::FromFile(dir.File("missing.ini")), EFileError);
+  EXPECT_THROW(TIniFile::FromFile(dir.Path().string()), EFileError);
 
   // A disk that fills up during the write, made by a file size limit.
   const std::string file = dir.File("kept.ini");
