@@ -5,11 +5,15 @@
 #include <chrono>
 #include <future>
 #include <sstream>
+#include <thread>
+#include <utility>
 #include <vector>
 
 #include "midi/virtual_midi_errors.h"
 #include "midi/virtual_port_count.h"
 #include "platform/loopback/in_process_virtual_bus.h"
+#include "platform/loopback/loopback_midi_system.h"
+#include "support/loopback_system_bus.h"
 
 namespace korvane {
 namespace {
@@ -223,6 +227,59 @@ TEST_F(VirtualMidiTraffic, InputReceivesOnItsThreadAndFiltersClock) {
   input.Close();
   EXPECT_FALSE(input.IsOpen());
   EXPECT_EQ(bus.ConnectionCount(), 0u);
+}
+
+// A bus that fails at once (here: the connection went away behind the port's back) must not
+// keep the receive thread spinning: it pauses between the attempts.
+TEST_F(VirtualMidiTraffic, AReceiveThreadPausesAfterAFailureThatCameAtOnce) {
+  input.Open();
+  input.Start();
+  const size_t before = bus.ReceiveCalls();
+  const auto start = std::chrono::steady_clock::now();
+  ASSERT_EQ(bus.Disconnect(input.Handle.load()), kVirtualOk);
+  const auto deadline = start + std::chrono::seconds(10);
+  while (bus.ReceiveCalls() < before + 3 && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  ASSERT_GE(bus.ReceiveCalls(), before + 3);
+  // Two failing calls at least, each followed by a pause, lie between `start` and the third.
+  EXPECT_GE(std::chrono::steady_clock::now() - start, 2 * TVMidiInputThread::kFailurePause);
+  input.Close();
+}
+
+// Where the bus delivers on its own input thread, no receive thread of ours runs: the handlers
+// are called there, with the receive settings applied, and only between Start and Stop.
+TEST(VirtualMidiDelivery, HandlersRunOnTheBusInputThreadBetweenStartAndStop) {
+  TLoopbackMidiSystem system;
+  test::TLoopbackSystemBus bus(system, "");
+  ASSERT_EQ(bus.AddPort({TVirtualPortKind::Read, "VelksKorvane0001", "", "Velk's Korvane 1"}),
+            kVirtualOk);
+  TVMidiInput input(bus);
+  input.SetDeviceID(0);
+  std::vector<std::pair<std::thread::id, uint32_t>> shorts;
+  std::vector<TBytes> longs;
+  input.SetDirectShortHandler([&](TMidiInputBase&, uint32_t message, bool&) {
+    shorts.emplace_back(std::this_thread::get_id(), message);
+  });
+  input.SetDirectLongHandler([&](TMidiInputBase&, const uint8_t* data, int32_t length, bool&) {
+    longs.emplace_back(data, data + length);
+  });
+  input.Open();
+  EXPECT_FALSE(system.Inject("Velk's Korvane 1", TBytes{0x90, 0x3C, 0x40}));
+  input.SetReceiveClock(false);
+  input.Start();
+  EXPECT_TRUE(input.IsStarted());
+  for (const TBytes& bytes : std::vector<TBytes>{{0xF8}, {0xFE}, {0x90, 0x3C, 0x40}, {0xF0, 0xF7}})
+    ASSERT_TRUE(system.Inject("Velk's Korvane 1", bytes));
+  EXPECT_EQ(
+      shorts,
+      (std::vector<std::pair<std::thread::id, uint32_t>>{{std::this_thread::get_id(), 0x403C90u}}));
+  EXPECT_EQ(longs, (std::vector<TBytes>{{0xF0, 0xF7}}));
+
+  input.Stop();
+  EXPECT_FALSE(input.IsStarted());
+  EXPECT_FALSE(system.Inject("Velk's Korvane 1", TBytes{0x90, 0x3C, 0x40}));
+  input.Close();
+  EXPECT_EQ(shorts.size(), 1u);
 }
 
 TEST_F(VirtualMidiTraffic, OpeningAPortOfTheWrongKindFails) {

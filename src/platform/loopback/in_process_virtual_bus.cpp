@@ -136,6 +136,7 @@ int TInProcessVirtualBus::SendLong(TVirtualBusHandle handle, std::span<const uin
 }
 
 int TInProcessVirtualBus::Receive(TVirtualBusHandle handle, TVirtualReceiveRecord& record) {
+  ++receiveCalls_;
   const auto port = Find(handle);
   if (!port) return kVirtualInvalidHandle;
   if (!HasReadSide(port->Info.Kind)) return kVirtualNotForInput;

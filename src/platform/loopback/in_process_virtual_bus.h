@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <map>
@@ -53,6 +54,8 @@ class TInProcessVirtualBus final : public TVirtualBus {
   std::optional<std::vector<uint8_t>> PeerReceive(std::string_view writeName);
   // Connections currently open.
   size_t ConnectionCount() const;
+  // Receive calls so far.
+  size_t ReceiveCalls() const { return receiveCalls_.load(); }
 
  private:
   struct TBusPort;
@@ -70,6 +73,7 @@ class TInProcessVirtualBus final : public TVirtualBus {
   uint32_t version_ = kVirtualBusMinimumVersion;
   bool installed_ = true;
   int failNext_ = 0;
+  std::atomic<size_t> receiveCalls_{0};
 };
 
 }  // namespace korvane
