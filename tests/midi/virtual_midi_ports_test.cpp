@@ -14,28 +14,13 @@
 #include "platform/loopback/in_process_virtual_bus.h"
 #include "platform/loopback/loopback_midi_system.h"
 #include "support/loopback_system_bus.h"
+#include "support/recording_virtual_port_messages.h"
 
 namespace korvane {
 namespace {
 
 using TBytes = std::vector<uint8_t>;
 constexpr std::string_view kProduct = "Velk's Korvane";
-
-// Records the boxes and answers with `answer`.
-class TRecordingMessages final : public TVirtualPortMessages {
- public:
-  bool WarnOkCancel(const std::string& text) override { return Record(text); }
-  bool ErrorOkCancel(const std::string& text) override { return Record(text); }
-  void Error(const std::string& text) override { Record(text); }
-  std::vector<std::string> Texts;
-  bool Answer = true;
-
- private:
-  bool Record(const std::string& text) {
-    Texts.push_back(text);
-    return Answer;
-  }
-};
 
 class VirtualMidiPorts : public ::testing::Test {
  protected:
@@ -51,7 +36,7 @@ class VirtualMidiPorts : public ::testing::Test {
   }
 
   TInProcessVirtualBus bus{{}, {}, std::chrono::milliseconds(5)};
-  TRecordingMessages messages;
+  test::TRecordingVirtualPortMessages messages;
 };
 
 TEST(VirtualErrorText, KnownAndUnknownCodes) {

@@ -22,6 +22,7 @@
 #include "platform/midi_backend/midi_backend.h"
 #include "platform/midi_backend/virtual_bus_backend.h"
 #include "support/alloc_counter.h"
+#include "support/recording_virtual_port_messages.h"
 
 namespace korvane {
 namespace {
@@ -33,21 +34,6 @@ using test::TSender;
 using test::TTimedMessage;
 
 constexpr std::string_view kProduct = "Velk's Korvane";
-
-// Records the boxes of adding and removing ports and answers OK.
-class TRecordingMessages final : public TVirtualPortMessages {
- public:
-  bool WarnOkCancel(const std::string& text) override { return Record(text); }
-  bool ErrorOkCancel(const std::string& text) override { return Record(text); }
-  void Error(const std::string& text) override { Record(text); }
-  std::vector<std::string> Texts;
-
- private:
-  bool Record(const std::string& text) {
-    Texts.push_back(text);
-    return true;
-  }
-};
 
 // Another program on the JACK server: sees ports as patch bays show them and connects them.
 class TOtherProgram {
@@ -174,7 +160,7 @@ class JackVirtualBus : public ::testing::Test {
   std::unique_ptr<TVirtualBus> bus;
   std::unique_ptr<TBusVirtualPortSource> source;
   std::unique_ptr<TMidiManager> ports;
-  TRecordingMessages messages;
+  test::TRecordingVirtualPortMessages messages;
 };
 
 TEST_F(JackVirtualBus, TwoPairsShowTheirNamesToOtherProgramsAndAreListedOnce) {

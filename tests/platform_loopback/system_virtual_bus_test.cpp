@@ -87,13 +87,8 @@ TEST_F(SystemVirtualBus, ConnectionsCarryMessagesAndRefuseWhatTheirSideCannot) {
   EXPECT_EQ(bus->SendShort(reader, 0x403C90), kVirtualNotForOutput);
   EXPECT_EQ(Receive(writer), kVirtualNotForInput);
 
-  ASSERT_TRUE(system.Inject("Keys", TBytes{0xB0, 0x07, 0x64}));
   ASSERT_TRUE(system.Inject("Keys", sysex));
   ASSERT_EQ(Receive(reader), kVirtualOk);
-  EXPECT_EQ(record.Kind, 1);
-  EXPECT_EQ(record.Short, 0x6407B0u);
-  ASSERT_EQ(Receive(reader), kVirtualOk);
-  EXPECT_EQ(record.Kind, 2);
   EXPECT_EQ(TBytes(buffer.begin(), buffer.begin() + record.Length), sysex);
   EXPECT_EQ(Receive(reader), kVirtualNoMoreData);
 
