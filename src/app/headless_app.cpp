@@ -11,6 +11,7 @@
 #include "app/desktop_services.h"
 #include "app/headless_message_boxes.h"
 #include "app/kv_high_level.h"
+#include "app/path_helpers.h"
 #include "app/program_arguments.h"
 #include "app/replay_events.h"
 #include "app/settings_store.h"
@@ -20,8 +21,8 @@
 #include "engine/timer_manager.h"
 #include "engine/trans_engine.h"
 #include "midi/midi_manager.h"
-#include "platform/loopback/in_process_virtual_bus.h"
 #include "platform/loopback/loopback_midi_system.h"
+#include "platform/midi_backend/virtual_bus_backend.h"
 
 namespace korvane {
 namespace {
@@ -142,17 +143,27 @@ class THeadlessRun {
     return system;
   }
 
+  // Beside the settings key, so that added virtual ports come back at the next start. The
+  // loopback's ports live only inside the program: nothing to keep.
+  std::string VirtualPortListFile() const {
+    if (loopback_ != nullptr) return "";
+    try {
+      std::filesystem::path file = RegistryFileName(WriteKeyPath());
+      ForceDirectories(file.parent_path().string());
+      return file.replace_extension(".vports").string();
+    } catch (const ESettingsError&) {
+      return "";  // no configuration folder: the ports are not kept
+    }
+  }
+
   void CreateController() {
     TKVHighLevelSetup setup;
     setup.MainThread = &MainLoop();
     setup.Boxes = &boxes_;
     setup.MidiSystem = [this] { return CreateMidiSystem(); };
-    // The loopback's virtual ports live inside the program. The other back ends get theirs
-    // from the virtual bus factory once there is one; until then they have none.
-    if (options_.Backend == TMidiBackendChoice::Loopback) {
-      virtualBus_ = std::make_unique<TInProcessVirtualBus>();
-      setup.VirtualBus = virtualBus_.get();
-    }
+    setup.VirtualBus = [this](TMidiSystem& system) {
+      return CreateVirtualBus(system, VirtualPortListFile());
+    };
     setup.Timers = &TimerManager();
     setup.HookManager = &GetHookManager(MainLoop());
     controller_ = std::make_unique<TKVHighLevel>(std::move(setup));
@@ -251,9 +262,8 @@ class THeadlessRun {
   THeadlessMessageBoxes boxes_;
   std::vector<std::string> backendLines_;
   std::string lastProject_;
-  // Both outlive the controller, which frees the MIDI manager that uses them.
+  // Owned by the controller's MIDI manager.
   TLoopbackMidiSystem* loopback_ = nullptr;
-  std::unique_ptr<TVirtualBus> virtualBus_;
   std::unique_ptr<TKVHighLevel> controller_;
 };
 

@@ -173,17 +173,16 @@ void TKVHighLevel::VirtualPortCount(const std::string& name, const std::string& 
   Message(std::string(atLeast ? "Making sure to have at least " : "Making sure to have exactly ") +
               std::to_string(*count) + " virtual MIDI ports.",
           kInformation);
-  const int found =
-      setup_.VirtualBus != nullptr ? CountVirtualPorts(*setup_.VirtualBus, kVirtualPortOwner) : 0;
+  const int found = bus_ != nullptr ? CountVirtualPorts(*bus_, kVirtualPortOwner) : 0;
   if (atLeast ? found >= *count : found == *count) return;
   TMessageBoxVirtualPortMessages messages(*setup_.Boxes);
-  if (setup_.VirtualBus == nullptr) {
+  if (bus_ == nullptr) {
     // No bus on this MIDI back end: as when the bus driver is missing.
     messages.Error(kBusDriverMissingText);
     return;
   }
-  SetVirtualPortCount(*setup_.VirtualBus, &Ports(), messages, kVirtualPortOwner, kVirtualPortOwner,
-                      *count, interactive, true);
+  SetVirtualPortCount(*bus_, &Ports(), messages, kVirtualPortOwner, kVirtualPortOwner, *count,
+                      interactive, true);
 }
 
 }  // namespace korvane

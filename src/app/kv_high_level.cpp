@@ -58,11 +58,15 @@ TKVHighLevel::TKVHighLevel(TKVHighLevelSetup setup)
 
   if (TMidiManager::HasInstance()) {
     TMidiManager::Instance().SetVirtualOwner(kVirtualPortOwner);
+    if (setup_.VirtualBus) bus_ = setup_.VirtualBus(Ports().System());
   } else {
-    if (setup_.VirtualBus != nullptr)
-      virtualPorts_ = std::make_unique<TBusVirtualPortSource>(*setup_.VirtualBus);
+    std::unique_ptr<TMidiSystem> system = setup_.MidiSystem();
+    if (setup_.VirtualBus) {
+      bus_ = setup_.VirtualBus(*system);
+      virtualPorts_ = std::make_unique<TBusVirtualPortSource>(*bus_);
+    }
     TMidiManager::CreateInstance(
-        setup_.MidiSystem(), TMidiManagerSetup{nullptr, virtualPorts_.get(), kVirtualPortOwner});
+        std::move(system), TMidiManagerSetup{nullptr, virtualPorts_.get(), kVirtualPortOwner});
     ownsPorts_ = true;
   }
   commandLine_ = CreateCommandLineParams();
@@ -71,6 +75,9 @@ TKVHighLevel::TKVHighLevel(TKVHighLevelSetup setup)
 TKVHighLevel::~TKVHighLevel() {
   Shutdown();
   errorSink_.reset();
+  // The bus goes before the MIDI system it runs on, which goes with the manager; the ports
+  // over the bus are closed by now and no longer use it.
+  bus_.reset();
   if (ownsPorts_) TMidiManager::DestroyInstance();
 }
 

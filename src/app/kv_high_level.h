@@ -33,8 +33,9 @@ struct TKVHighLevelSetup {
   TMessageBoxes* Boxes = nullptr;
   // Makes the MIDI system when the program's MIDI manager does not exist yet.
   std::function<std::unique_ptr<TMidiSystem>()> MidiSystem;
-  // The virtual MIDI bus of this program's virtual ports; none: there is no bus.
-  TVirtualBus* VirtualBus = nullptr;
+  // Makes the virtual MIDI bus of this program's virtual ports over the MIDI system (called
+  // once, at construction); none: there is no bus.
+  std::function<std::unique_ptr<TVirtualBus>(TMidiSystem& system)> VirtualBus;
   // Fires the timer actions; none: the engine runs without timers.
   TTransTimerManager* Timers = nullptr;
   // The keystroke input; none: the engine gets no keys.
@@ -83,7 +84,8 @@ class TKVHighLevel {
   using TSettingsWriter = std::function<void(TSettingsStore& writer)>;
   using TAliasesHandler = std::function<void(const TMidiAliasList& aliases)>;
 
-  // Creates the MIDI manager unless it exists (and then frees it at destruction).
+  // Creates the MIDI manager unless it exists (and then frees it at destruction), and the
+  // virtual bus.
   explicit TKVHighLevel(TKVHighLevelSetup setup);
   virtual ~TKVHighLevel();
   TKVHighLevel(const TKVHighLevel&) = delete;
@@ -182,6 +184,7 @@ class TKVHighLevel {
   uint8_t settingsSources_ = 0;
   std::unique_ptr<TCommandLineParams> commandLine_;
   bool ownsPorts_ = false;
+  std::unique_ptr<TVirtualBus> bus_;
   std::unique_ptr<TVirtualPortSource> virtualPorts_;
   TLogToMessages logOutput_{*this};
   std::shared_ptr<TErrorSink> errorSink_;

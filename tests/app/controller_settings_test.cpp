@@ -1,0 +1,145 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+
+#include "app/settings_store.h"
+#include "controller_fixture.h"
+
+namespace korvane {
+namespace {
+
+using test::ControllerTest;
+using test::TMessages;
+using TArgs = std::vector<std::string>;
+
+// The main window's part of the settings, as the controller hands them over.
+class ControllerSettings : public ControllerTest {
+ protected:
+  TKVHighLevel& MakeWithWindow() {
+    TKVHighLevel& kv = Make();
+    kv.OnLoadSettings = [this](const TSettingsStore& reader) {
+      readers.push_back(reader.Location());
+      shownTrayIcon = ReadBool(reader, "Current", "ShowTrayIcon", true);
+    };
+    kv.OnSaveSettings = [this](TSettingsStore& writer) {
+      WriteBool(writer, "Current", "ShowTrayIcon", shownTrayIcon);
+    };
+    return kv;
+  }
+
+  // As the main window does at exit: back to where they came from.
+  void SaveAtExit() {
+    const uint8_t sources = controller->SettingsSources();
+    controller->SaveSettings(sources == 0 || (sources & kSettingsFromRegistry) != 0,
+                             (sources & kSettingsFromFile) != 0);
+  }
+
+  std::vector<std::string> readers;
+  bool shownTrayIcon = true;
+};
+
+TEST_F(ControllerSettings, FirstRunTakesDefaultsOnceAndExitWritesTheSettingsKey) {
+  TKVHighLevel& kv = MakeWithWindow();
+  EXPECT_FALSE(kv.LoadSettings(true, true));
+  EXPECT_EQ(readers, std::vector<std::string>{"<registry>"});
+  EXPECT_EQ(kv.SettingsSources(), 0);
+  EXPECT_EQ(kv.State(), TKVHighLevel::kSettingsLoaded);
+  EXPECT_FALSE(RegistryKeyExists(WriteKeyPath()));
+
+  shownTrayIcon = false;
+  SaveAtExit();
+  EXPECT_TRUE(RegistryKeyExists(WriteKeyPath()));
+  EXPECT_FALSE(std::filesystem::exists(kv.SettingsFile()));
+  EXPECT_EQ(Take().back(),
+            (std::pair<std::string, int>{"Settings saved successfully to <registry>.", 0}));
+
+  // The next run finds them.
+  controller.reset();
+  readers.clear();
+  shownTrayIcon = true;
+  TKVHighLevel& next = MakeWithWindow();
+  EXPECT_TRUE(next.LoadSettings(true, true));
+  EXPECT_EQ(readers, std::vector<std::string>{"<registry>"});
+  EXPECT_FALSE(shownTrayIcon);
+  EXPECT_EQ(next.SettingsSources(), kSettingsFromRegistry);
+  const TMessages loaded = Take();
+  EXPECT_NE(
+      std::ranges::find(
+          loaded, std::pair<std::string, int>{"Settings loaded successfully from <registry>.", 0}),
+      loaded.end());
+}
+
+TEST_F(ControllerSettings, SettingsFromTheCommandLineGoBackOnlyToTheirFile) {
+  const std::string file =
+      WriteFile("mine.kvps",
+                "[Current]\nShowTrayIcon=0\n[MIDI.out]\nName0=Drums\nOptions0=F\n"
+                "[MIDI.alias]\nName0=Lead\nDevice0=2:Synth\n");
+  TKVHighLevel& kv = MakeWithWindow();
+  SetProgramArguments({"/settings", file});
+  kv.CreateEngine();
+  kv.ProcessCommandLine();
+  EXPECT_TRUE(kv.LoadSettings(true, true));
+  EXPECT_EQ(readers, std::vector<std::string>{file});
+  EXPECT_FALSE(shownTrayIcon);
+  EXPECT_EQ(kv.SettingsSources(), kSettingsFromFile);
+  EXPECT_EQ(kv.SettingsFile(), file);
+  EXPECT_TRUE(kv.CommandLine()->PendingSettingsFile.empty());
+  // The wanted port opens at start, the alias is the file's.
+  kv.Start();
+  TMidiManager& ports = kv.Ports();
+  EXPECT_TRUE(ports.GetEntry(ports.FindEntry("Drums", false), false)->GetPort().IsOpen());
+  EXPECT_EQ(TMidiAliasManager::Instance().FindOrCreateAlias("Lead", kAliasMidiOut, false)->Device,
+            "Synth");
+
+  shownTrayIcon = true;
+  SaveAtExit();
+  EXPECT_FALSE(RegistryKeyExists(WriteKeyPath()));
+  const std::string saved = ReadFile(file);
+  EXPECT_NE(saved.find("ShowTrayIcon=1"), std::string::npos) << saved;
+  EXPECT_NE(saved.find("Name0=Drums"), std::string::npos) << saved;
+}
+
+TEST_F(ControllerSettings, AFileWithoutCurrentIsRefused) {
+  const std::string file = WriteFile("other.kvps", "[Something]\nKey=1\n");
+  TKVHighLevel& kv = MakeWithWindow();
+  TArgs args{"/settings", file};
+  kv.CreateEngine();
+  kv.ParseCommandLine(args);
+  Take();
+  EXPECT_FALSE(kv.LoadSettings(true, true));
+  EXPECT_EQ(Take(), (TMessages{{"This is not a file with Velk's Korvane Pro settings !", 2}}));
+  EXPECT_EQ(kv.SettingsSources(), 0);
+  // The window took its defaults from the file first.
+  EXPECT_EQ(readers, std::vector<std::string>{file});
+}
+
+// The settings file beside the program is read after the settings key and saved back there.
+TEST_F(ControllerSettings, TheProgramsOwnSettingsFile) {
+  WriteFile("korvane.kvps", "[Current]\nShowTrayIcon=0\n");
+  TKVHighLevel& kv = MakeWithWindow();
+  EXPECT_EQ(kv.SettingsFile(), ProgramFile() + ".kvps");
+  EXPECT_TRUE(kv.LoadSettings(true, true));
+  // Defaults from the empty settings key, then the file.
+  EXPECT_EQ(readers, (std::vector<std::string>{"<registry>", kv.SettingsFile()}));
+  EXPECT_EQ(kv.SettingsSources(), kSettingsFromFile);
+  EXPECT_FALSE(shownTrayIcon);
+}
+
+TEST_F(ControllerSettings, ASettingsFileThatCannotBeWrittenIsReportedAndTheKeyStillSaved) {
+  TKVHighLevel& kv = MakeWithWindow();
+  TArgs args{"/settings", folder.File("no-such-folder/s.kvps")};
+  kv.ParseCommandLine(args);
+  kv.LoadSettings(true, true);
+  Take();
+  EXPECT_FALSE(kv.SaveSettings(true, true));
+  const TMessages result = Take();
+  ASSERT_EQ(result.size(), 2u);
+  EXPECT_EQ(result[0],
+            (std::pair<std::string, int>{"Settings saved successfully to <registry>.", 0}));
+  EXPECT_EQ(result[1].second, 2);
+  EXPECT_TRUE(RegistryKeyExists(WriteKeyPath()));
+}
+
+}  // namespace
+}  // namespace korvane
