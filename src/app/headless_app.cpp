@@ -204,8 +204,8 @@ class THeadlessRun {
       }
     };
     if (loopback_ != nullptr) {
-      open(options_.LoopbackIns, true);
       open(options_.LoopbackOuts, false);
+      open(options_.LoopbackIns, true);
     }
     controller_->OpenUsedPorts(false, false);
   }

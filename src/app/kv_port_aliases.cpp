@@ -119,6 +119,8 @@ bool TKVHighLevel::OpenUsedPorts(bool ask, bool closeUnused) {
   if (ask &&
       !ConfirmBox(*setup_.Boxes, "Do you want to open the MIDI ports used in this preset now?"))
     return false;
+  // Outputs first: a message that comes in can then always go out.
+  std::ranges::stable_partition(toOpen, [](const TPortRef& port) { return !port.IsInput; });
   for (const TPortRef& port : toOpen) {
     ports.OpenPort(port.Index, port.IsInput, false);
     const TMMMidiDev& entry = *ports.GetEntry(port.Index, port.IsInput);

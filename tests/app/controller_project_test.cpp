@@ -138,8 +138,15 @@ TEST_F(ControllerProject, UsedPortsOpenUnusedOnesCloseAndMissingDevicesAreNamed)
   kv.Ports().OpenPort(kv.Ports().FindEntry("Drums", false), false, true);
   TMidiRouter::Instance().ClearRoutes();  // Drums is no longer used
   Take();
+  TNames opened;
+  kv.Ports().OnLog = [&opened](int32_t, bool, const std::string& text) {
+    if (text.starts_with("Opened")) opened.push_back(text);
+  };
 
   EXPECT_TRUE(kv.OpenUsedPorts(false, false));
+  // Outputs first, so that nothing comes in that cannot go out.
+  EXPECT_EQ(opened,
+            (TNames{"Opened MIDI OUT: Synth", "Opened MIDI IN: Keys", "Opened MIDI IN: Pads"}));
   EXPECT_TRUE(IsOpen("Keys", true));
   EXPECT_TRUE(IsOpen("Pads", true));
   EXPECT_TRUE(IsOpen("Synth", false));
@@ -152,6 +159,7 @@ TEST_F(ControllerProject, UsedPortsOpenUnusedOnesCloseAndMissingDevicesAreNamed)
   EXPECT_TRUE(kv.OpenUsedPorts(false));
   EXPECT_FALSE(IsOpen("Drums", false));
   EXPECT_TRUE(IsOpen("Pads", true));
+  kv.Ports().OnLog = nullptr;  // before `opened` goes
 }
 
 TEST_F(ControllerProject, ADeviceThatCannotBeOpenedIsNamedWithItsError) {
