@@ -95,6 +95,9 @@ TEST_F(VirtualMidiPorts, TwoPortsMakeTwoPairsListedByTheirNames) {
   EXPECT_EQ(inputs[0]->DisplayName(), "Velk's Korvane 1 Virtual In");
   EXPECT_EQ(inputs[1]->DeviceID, 3);
   EXPECT_EQ(inputs[0]->GetKindName(), "vMIDI In");
+  const auto copy = inputs[1]->Clone();
+  EXPECT_EQ(dynamic_cast<const TVMidiInput&>(*copy).OwnerFilter(), "VelksKorvane");
+  EXPECT_EQ(copy->DisplayName(), "Velk's Korvane 2 Virtual In");
   EXPECT_EQ(source.PortNames(false, kProduct),
             (std::vector<std::string>{"Velk's Korvane 1", "Velk's Korvane 2"}));
   EXPECT_TRUE(messages.Texts.empty());
