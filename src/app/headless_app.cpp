@@ -126,20 +126,16 @@ class THeadlessRun {
   }
 
   std::unique_ptr<TMidiSystem> CreateMidiSystem() {
-    std::unique_ptr<TMidiSystem> system;
-    if (options_.Backend == TMidiBackendChoice::Loopback) {
-      auto loopback = std::make_unique<TLoopbackMidiSystem>();
-      for (const std::string& name : options_.LoopbackIns)
-        loopback->AddDevice(TMidiDirection::Input, name);
-      for (const std::string& name : options_.LoopbackOuts)
-        loopback->AddDevice(TMidiDirection::Output, name);
-      system = std::move(loopback);
-    } else {
-      system = korvane::CreateMidiSystem(
-          options_.Backend, [this](const std::string& line) { backendLines_.push_back(line); });
-    }
+    std::unique_ptr<TMidiSystem> system = korvane::CreateMidiSystem(
+        options_.Backend, [this](const std::string& line) { backendLines_.push_back(line); });
     loopback_ = dynamic_cast<TLoopbackMidiSystem*>(system.get());
-    backendLines_.push_back("MIDI back end: " + std::string(system->BackendName()));
+    // The devices named for this run; a back end that fell back to the loopback has none.
+    if (options_.Backend == TMidiBackendChoice::Loopback) {
+      for (const std::string& name : options_.LoopbackIns)
+        loopback_->AddDevice(TMidiDirection::Input, name);
+      for (const std::string& name : options_.LoopbackOuts)
+        loopback_->AddDevice(TMidiDirection::Output, name);
+    }
     return system;
   }
 
@@ -173,6 +169,11 @@ class THeadlessRun {
     controller.OnMessage = [this](const std::string& text, int severity) { Print(text, severity); };
     controller.OnLoadSettings = [this](const TSettingsStore& reader) {
       lastProject_ = ReadString(reader, kCurrentSection, kCurrentProjectKey, "");
+    };
+    // Nobody can assign them here: say which ports the project misses.
+    controller.OnUnassignedAliases = [&controller](const TMidiAliasList& aliases) {
+      if (!aliases.Empty())
+        controller.Message("No MIDI port for the aliases " + aliases.AliasNamesText(), kError);
     };
     controller.OnSaveSettings = [&controller](TSettingsStore& writer) {
       TTransEngine* engine = controller.Engine();
