@@ -4,92 +4,16 @@
 #include <cstdio>
 #include <cstring>
 #include <exception>
-#include <functional>
-#include <memory>
-#include <vector>
 
 #include "forwarder.h"
-#include "jack_harness/jack_test_server.h"
-#include "probe_run.h"
-
-namespace korvane::bench {
-namespace {
-
-constexpr int kRate = 48000;
-
-struct TFigures {
-  int64_t Median = 0;
-  int64_t P99 = 0;
-  int64_t Max = 0;
-};
-
-TFigures FiguresOf(const std::vector<int64_t>& sorted) {
-  if (sorted.empty()) return {};
-  const auto at = [&](double share) {
-    return sorted[static_cast<size_t>(share * static_cast<double>(sorted.size() - 1))];
-  };
-  return {at(0.5), at(0.99), sorted.back()};
-}
-
-void PrintRun(const char* path, const TRunResult& run) {
-  const TFigures figures = FiguresOf(run.LatencyFrames);
-  std::printf(
-      "  %-13s sent %7lld  received %7lld  lost %6lld  duplicated %4lld  out of order %4lld"
-      "  unreadable %lld  xruns %d  latency frames %lld / %lld / %lld\n",
-      path, static_cast<long long>(run.Sent), static_cast<long long>(run.Received),
-      static_cast<long long>(run.Lost), static_cast<long long>(run.Duplicated),
-      static_cast<long long>(run.OutOfOrder), static_cast<long long>(run.Unreadable), run.Xruns,
-      static_cast<long long>(figures.Median), static_cast<long long>(figures.P99),
-      static_cast<long long>(figures.Max));
-}
-
-void PrintAdded(const TRunResult& direct, const TRunResult& forwarded, int period) {
-  const TFigures base = FiguresOf(direct.LatencyFrames);
-  const TFigures with = FiguresOf(forwarded.LatencyFrames);
-  const int64_t added[3] = {with.Median - base.Median, with.P99 - base.P99, with.Max - base.Max};
-  std::printf(
-      "  %-13s frames %lld / %lld / %lld   periods %.2f / %.2f / %.2f   us %.0f / %.0f / %.0f"
-      "   lost beyond direct %lld\n",
-      "added", static_cast<long long>(added[0]), static_cast<long long>(added[1]),
-      static_cast<long long>(added[2]), static_cast<double>(added[0]) / period,
-      static_cast<double>(added[1]) / period, static_cast<double>(added[2]) / period,
-      added[0] * 1e6 / kRate, added[1] * 1e6 / kRate, added[2] * 1e6 / kRate,
-      static_cast<long long>(forwarded.Lost - direct.Lost));
-}
-
-int Run(bool sync) {
-  const std::vector<std::function<std::unique_ptr<TForwarder>()>> forwarders{
-      CreateJackPassThrough,
-      CreateKorvaneChain,
-  };
-  for (int period : {64, 256}) {
-    const test::TJackTestServer server(period, sync, kRate);
-    std::printf("JACK dummy server, %d Hz, period %d frames (%.0f us), %s mode\n", kRate, period,
-                period * 1e6 / kRate, sync ? "sync" : "async");
-    std::printf("  (latency: median / p99 / max)\n");
-    for (TLoad load : {TLoad::Latency, TLoad::Sustained, TLoad::Overload}) {
-      std::printf(" %s\n", LoadName(load));
-      const TRunResult direct = RunProbe(*CreateDirectConnection(), load, kRate);
-      PrintRun("direct", direct);
-      for (const auto& create : forwarders) {
-        const auto forwarder = create();
-        const TRunResult forwarded = RunProbe(*forwarder, load, kRate);
-        PrintRun(std::string(forwarder->Name()).c_str(), forwarded);
-        PrintAdded(direct, forwarded, period);
-      }
-    }
-    std::fflush(stdout);
-  }
-  return 0;
-}
-
-}  // namespace
-}  // namespace korvane::bench
+#include "latency_comparison.h"
 
 int main(int argc, char** argv) {
   const bool sync = argc > 1 && std::strcmp(argv[1], "--sync") == 0;
   try {
-    return korvane::bench::Run(sync);
+    korvane::bench::RunLatencyComparison(
+        {korvane::bench::CreateJackPassThrough, korvane::bench::CreateKorvaneChain}, sync);
+    return 0;
   } catch (const std::exception& error) {
     std::fprintf(stderr, "jack_latency: %s\n", error.what());
     return 1;

@@ -1,9 +1,9 @@
 #include "app/headless_options.h"
 
-#include <charconv>
 #include <optional>
 
 #include "app/command_line_switch.h"
+#include "engine/text_helpers.h"
 
 namespace korvane {
 
@@ -39,11 +39,11 @@ THeadlessOptions ParseHeadlessOptions(const std::vector<std::string>& args) {
       options.ReplayFile = value();
     } else if (is("replaylinger")) {
       const std::string text = value();
-      const auto [end, error] =
-          std::from_chars(text.data(), text.data() + text.size(), options.ReplayLingerMs);
-      if (error != std::errc() || end != text.data() + text.size()) {
+      const std::optional<uint32_t> linger = ParseDecimal<uint32_t>(text);
+      if (!linger) {
         throw EUsageError("Option " + arg + " needs a time in milliseconds, not \"" + text + "\"");
       }
+      options.ReplayLingerMs = *linger;
     } else if (is("nosavesettings")) {
       options.SaveSettings = false;
     } else {

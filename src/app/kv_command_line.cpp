@@ -1,4 +1,3 @@
-#include <charconv>
 #include <optional>
 
 #include "app/command_line_switch.h"
@@ -18,13 +17,6 @@ constexpr int kMaxVirtualPorts = 5;
 
 bool EndsWithNoCase(std::string_view text, std::string_view suffix) {
   return text.size() >= suffix.size() && SameText(text.substr(text.size() - suffix.size()), suffix);
-}
-
-std::optional<int> ReadDecimal(std::string_view text) {
-  int value = 0;
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (error != std::errc() || end != text.data() + text.size() || text.empty()) return std::nullopt;
-  return value;
 }
 
 }  // namespace
@@ -159,7 +151,7 @@ void TKVHighLevel::OpenPortByName(const std::string& name, bool isInput) {
 
 void TKVHighLevel::VirtualPortCount(const std::string& name, const std::string& argument,
                                     bool atLeast, bool interactive) {
-  const std::optional<int> count = ReadDecimal(argument);
+  const std::optional<int> count = ParseDecimal<int>(argument);
   if (!count) {
     const std::string shown = name.substr(0, name.find('='));
     Message("Parameter " + shown + " requires a number argument.", kError);

@@ -1,9 +1,9 @@
 #include "app/program_identity.h"
 
-#include <charconv>
 #include <filesystem>
 
 #include "app/version.h"
+#include "engine/text_helpers.h"
 #include "platform/program_path.h"
 
 namespace korvane {
@@ -16,11 +16,7 @@ TVersionInfo ParseVersion(std::string_view fullVersion) {
   const size_t inner = info.VersionText.rfind('.');
   if (inner != std::string::npos) info.VersionText.erase(inner, 1);
   info.BuildText = fullVersion.substr(last + 1);
-  const char* begin = info.BuildText.data();
-  const char* end = begin + info.BuildText.size();
-  int number = 0;
-  const auto [stop, error] = std::from_chars(begin, end, number);
-  if (error == std::errc() && stop == end) info.BuildNumber = number;
+  info.BuildNumber = ParseDecimal<int>(info.BuildText).value_or(0);
   return info;
 }
 

@@ -1,6 +1,5 @@
 #include "app/replay_events.h"
 
-#include <charconv>
 #include <string_view>
 
 #include "engine/errors.h"
@@ -57,10 +56,11 @@ std::vector<TReplayEvent> ReadReplayEvents(std::istream& in) {
     if (rest.empty() || rest.front() == '#') continue;
     TReplayEvent event;
     const std::string_view time = NextWord(rest);
-    const auto [end, error] = std::from_chars(time.data(), time.data() + time.size(), event.TimeMs);
-    if (error != std::errc() || end != time.data() + time.size()) {
+    const auto timeMs = ParseDecimal<decltype(event.TimeMs)>(time);
+    if (!timeMs) {
       Fail(lineNumber, "time in milliseconds expected, found \"" + std::string(time) + "\"");
     }
+    event.TimeMs = *timeMs;
     if (!events.empty() && event.TimeMs < events.back().TimeMs) {
       Fail(lineNumber, "time goes backwards");
     }

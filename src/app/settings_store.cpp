@@ -1,6 +1,5 @@
 #include "app/settings_store.h"
 
-#include <charconv>
 #include <filesystem>
 #include <system_error>
 #include <utility>
@@ -8,6 +7,7 @@
 #include "app/program_identity.h"
 #include "app/user_config_folder.h"
 #include "engine/ini_file.h"
+#include "engine/text_helpers.h"
 
 namespace korvane {
 
@@ -169,14 +169,6 @@ class TFileStore final : public TIniStore {
   std::string fileName_;
 };
 
-std::optional<int> ReadDecimal(std::string_view text) {
-  int value = 0;
-  const char* end = text.data() + text.size();
-  const auto [stop, error] = std::from_chars(text.data(), end, value);
-  if (error != std::errc() || stop != end) return std::nullopt;
-  return value;
-}
-
 }  // namespace
 
 std::string ReadString(const TSectionStore& store, std::string_view section, std::string_view key,
@@ -189,7 +181,7 @@ int ReadInteger(const TSectionStore& store, std::string_view section, std::strin
                 int fallback) {
   const std::optional<std::string> text = store.ReadString(section, key);
   if (!text) return fallback;
-  return ReadDecimal(*text).value_or(fallback);
+  return ParseDecimal<int>(*text).value_or(fallback);
 }
 
 bool ReadBool(const TSectionStore& store, std::string_view section, std::string_view key,

@@ -1,4 +1,3 @@
-#include <charconv>
 #include <exception>
 #include <filesystem>
 #include <optional>
@@ -45,11 +44,8 @@ class TLoadScope {
 int ReadVersion(const TIniFile& ini) {
   const std::optional<std::string> text = ini.ReadString(kProjectSection, "Version");
   if (!text) return -1;
-  int version = -1;
-  const char* end = text->data() + text->size();
-  auto [stop, error] = std::from_chars(text->data(), end, version);
-  if (error != std::errc() || stop != end || version < 0) return -1;
-  return version;
+  const int version = ParseDecimal<int>(*text).value_or(-1);
+  return version < 0 ? -1 : version;
 }
 
 void ReadProperties(TPresetHandler& project, const TIniFile& ini, const std::string& fileName) {

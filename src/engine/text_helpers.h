@@ -1,7 +1,9 @@
 #pragma once
 
+#include <charconv>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -48,5 +50,16 @@ std::string TrimAndUnquote(std::string_view text);
 
 bool IsHexDigit(char c);
 int HexDigitValue(char c);
+
+// The whole text as a decimal number; none when it is empty, out of range or holds anything
+// else.
+template <class T>
+std::optional<T> ParseDecimal(std::string_view text) {
+  T value{};
+  const char* end = text.data() + text.size();
+  const auto [stop, error] = std::from_chars(text.data(), end, value);
+  if (text.empty() || error != std::errc() || stop != end) return std::nullopt;
+  return value;
+}
 
 }  // namespace korvane

@@ -1,4 +1,3 @@
-#include <charconv>
 #include <string>
 
 #include "engine/section_store.h"
@@ -19,19 +18,11 @@ std::string DeviceKey(int n) {
   return "Device" + std::to_string(n);
 }
 
-// Whole text as a decimal integer, else -1.
-int ReadDecimal(std::string_view text) {
-  int value = -1;
-  const char* end = text.data() + text.size();
-  auto [stop, error] = std::from_chars(text.data(), end, value);
-  return (error == std::errc() && stop == end) ? value : -1;
-}
-
 // "<type>:<device>"; anything else gives a deleted, unbound alias.
 std::pair<uint8_t, std::string> ParseDeviceValue(std::string_view value) {
   const size_t colon = value.find(':');
   if (colon == std::string_view::npos || colon == 0) return {kAliasNone, {}};
-  const int type = ReadDecimal(value.substr(0, colon));
+  const int type = ParseDecimal<int>(value.substr(0, colon)).value_or(-1);
   if (type < kAliasNone || type > kAliasSerial) return {kAliasNone, {}};
   return {static_cast<uint8_t>(type), std::string(value.substr(colon + 1))};
 }
