@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -101,6 +102,17 @@ class TProgram {
   pid_t pid_ = -1;
 };
 
+// Polls: the program runs in its own time, in another process.
+template <class TCondition>
+bool Eventually(TCondition condition) {
+  const auto deadline = std::chrono::steady_clock::now() + test::kProbePatience;
+  while (!condition()) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(20ms);
+  }
+  return true;
+}
+
 // Watches the graph from a client of its own.
 class TGraphWatch {
  public:
@@ -111,15 +123,6 @@ class TGraphWatch {
   bool Connected(const std::string& port) const {
     const jack_port_t* handle = jack_port_by_name(client_, port.c_str());
     return handle != nullptr && jack_port_connected(handle) > 0;
-  }
-  // Polls: the program connects in its own time, from another process.
-  bool WaitFor(bool connected, const std::string& a, const std::string& b) const {
-    const auto deadline = std::chrono::steady_clock::now() + test::kProbePatience;
-    while ((Connected(a) != connected || Connected(b) != connected) &&
-           std::chrono::steady_clock::now() < deadline) {
-      std::this_thread::sleep_for(10ms);
-    }
-    return Connected(a) == connected && Connected(b) == connected;
   }
 
  private:
@@ -140,13 +143,29 @@ TEST(HeadlessOverJack, TranslatesBetweenOtherProgramsAndEndsCleanlyOnSignal) {
   // Settings of this run stay in the folder, not in the user's own.
   setenv("XDG_CONFIG_HOME", (folder / "config").c_str(), 1);
 
-  TProgram program(folder, {"--headless", "--midi-backend", "jack", "--verbose", project});
+  TProgram program(folder,
+                   {"--headless", "--midi-backend", "jack", "--verbose", "--debug", project});
   ASSERT_TRUE(program.Running());
-  ASSERT_TRUE(graph.WaitFor(true, keys.PortName(), synth.PortName())) << program.Errors();
+  ASSERT_TRUE(Eventually([&] {
+    return graph.Connected(keys.PortName()) && graph.Connected(synth.PortName());
+  })) << program.Errors();
 
+  // A connection shows in the graph a moment before it carries data: knock until one note
+  // has come through.
+  const TBytes knock{0x90, 0x30, 0x01};
+  const auto heard = [&](const TBytes& message) {
+    const std::vector<TBytes> received = test::BytesOf(synth.received.Items());
+    return std::find(received.begin(), received.end(), message) != received.end();
+  };
+  ASSERT_TRUE(Eventually([&] {
+    keys.Send({{0, knock}});
+    return heard({0xB0, 0x30, 0x01});
+  })) << program.Errors();
   keys.Send({{0, {0x90, 0x40, 0x60}}, {5, {0x90, 0x41, 0x00}}});
-  EXPECT_EQ(test::BytesOf(synth.received.WaitFor(2)),
-            (std::vector<TBytes>{{0xB0, 0x40, 0x60}, {0xB0, 0x41, 0x00}}))
+  ASSERT_TRUE(Eventually([&] { return heard({0xB0, 0x41, 0x00}); })) << program.Errors();
+  std::vector<TBytes> received = test::BytesOf(synth.received.Items());
+  std::erase(received, TBytes{0xB0, 0x30, 0x01});
+  EXPECT_EQ(received, (std::vector<TBytes>{{0xB0, 0x40, 0x60}, {0xB0, 0x41, 0x00}}))
       << program.Errors();
 
   EXPECT_EQ(program.Stop(), 0) << program.Errors();
