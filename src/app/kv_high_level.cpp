@@ -24,8 +24,6 @@ namespace korvane {
 namespace {
 
 constexpr const char* kCurrentSection = "Current";
-// What the settings key gives as its location; a settings file gives its path.
-constexpr std::string_view kRegistryLocation = "<registry>";
 
 bool FileExists(const std::string& path) {
   std::error_code error;

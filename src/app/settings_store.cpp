@@ -108,7 +108,7 @@ class TRegistryStore final : public TIniStore {
     changes_.clear();
   }
 
-  std::string Location() const override { return "<registry>"; }
+  std::string Location() const override { return std::string(kRegistryLocation); }
 
  private:
   struct TChange {

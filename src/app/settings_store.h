@@ -17,6 +17,9 @@ class ESettingsError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// What Location() gives for the settings key; a settings file gives its path.
+inline constexpr std::string_view kRegistryLocation = "<registry>";
+
 // The program's settings, by section and key: the per-user settings key, or a settings file.
 // Main thread only.
 class TSettingsStore : public TSectionStore {
@@ -27,8 +30,8 @@ class TSettingsStore : public TSectionStore {
   virtual void EraseSection(std::string_view section) = 0;
   // Writes what changed to disk; raises ESettingsError.
   virtual void Flush() = 0;
-  // The place it reads and writes, for messages: "<registry>" for the settings key, else the
-  // file's path.
+  // The place it reads and writes, for messages: kRegistryLocation for the settings key, else
+  // the file's path.
   virtual std::string Location() const = 0;
 };
 

@@ -42,7 +42,7 @@ class ControllerSettings : public ControllerTest {
 TEST_F(ControllerSettings, FirstRunTakesDefaultsOnceAndExitWritesTheSettingsKey) {
   TKVHighLevel& kv = MakeWithWindow();
   EXPECT_FALSE(kv.LoadSettings(true, true));
-  EXPECT_EQ(readers, std::vector<std::string>{"<registry>"});
+  EXPECT_EQ(readers, std::vector<std::string>{std::string(kRegistryLocation)});
   EXPECT_EQ(kv.SettingsSources(), 0);
   EXPECT_EQ(kv.State(), TKVHighLevel::kSettingsLoaded);
   EXPECT_FALSE(RegistryKeyExists(WriteKeyPath()));
@@ -60,7 +60,7 @@ TEST_F(ControllerSettings, FirstRunTakesDefaultsOnceAndExitWritesTheSettingsKey)
   shownTrayIcon = true;
   TKVHighLevel& next = MakeWithWindow();
   EXPECT_TRUE(next.LoadSettings(true, true));
-  EXPECT_EQ(readers, std::vector<std::string>{"<registry>"});
+  EXPECT_EQ(readers, std::vector<std::string>{std::string(kRegistryLocation)});
   EXPECT_FALSE(shownTrayIcon);
   EXPECT_EQ(next.SettingsSources(), kSettingsFromRegistry);
   const TMessages loaded = Take();
@@ -121,7 +121,7 @@ TEST_F(ControllerSettings, TheProgramsOwnSettingsFile) {
   EXPECT_EQ(kv.SettingsFile(), ProgramFile() + ".kvps");
   EXPECT_TRUE(kv.LoadSettings(true, true));
   // Defaults from the empty settings key, then the file.
-  EXPECT_EQ(readers, (std::vector<std::string>{"<registry>", kv.SettingsFile()}));
+  EXPECT_EQ(readers, (std::vector<std::string>{std::string(kRegistryLocation), kv.SettingsFile()}));
   EXPECT_EQ(kv.SettingsSources(), kSettingsFromFile);
   EXPECT_FALSE(shownTrayIcon);
 }

@@ -66,7 +66,7 @@ TEST_F(RegistryStore, KeyLiesInTheConfigurationFolderAndRoundTrips) {
   EXPECT_FALSE(RegistryKeyExists(path));
 
   auto store = OpenRegistryStore(path, true);
-  EXPECT_EQ(store->Location(), "<registry>");
+  EXPECT_EQ(store->Location(), kRegistryLocation);
   EXPECT_FALSE(store->SectionExists("Current"));
   WriteInteger(*store, "Current", "MainTop", 12);
   store->WriteString("MIDI.in", "Port0", "Keys");
