@@ -2,6 +2,9 @@
 
 #include <bit>
 #include <ostream>
+#include <string_view>
+
+#include "engine/text_helpers.h"
 
 namespace korvane {
 
@@ -58,7 +61,9 @@ TBoxButton THeadlessMessageBoxes::CheckBoxMessageBox(const std::string& text, TB
 }
 
 void THeadlessMessageBoxes::WriteText(const std::string& text, TBoxType type) {
-  out_ << TypeName(type) << ": ";
+  // Many texts already begin with their kind ("Error: Virtual MIDI bus …"): said once.
+  const std::string prefix = std::string(TypeName(type)) + ":";
+  if (!SameText(std::string_view(text).substr(0, prefix.size()), prefix)) out_ << prefix << ' ';
   for (size_t i = 0; i < text.size(); ++i) {
     if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
     out_ << text[i];

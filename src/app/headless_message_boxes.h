@@ -8,7 +8,8 @@
 namespace korvane {
 
 // The boxes of a run without a screen: nobody is asked. Each box writes its type and text to
-// `out` ("Error: ..."; line breaks of the text kept, CR LF written as LF) and answers at once:
+// `out` ("Error: ..."; the type left out when the text begins with it, line breaks of the text
+// kept, CR LF written as LF) and answers at once:
 // - a box that offers no choice (OK alone, or a single button) gets that button;
 // - a question gets the agreeing answer (Yes, else OK, else Retry, else Ignore) when
 //   `acceptQuestions`, else the refusing one (No, else Cancel, else Abort, else Ignore), and

@@ -169,7 +169,7 @@ TEST_F(ControllerCommandLine, WithoutABusNewPortsCannotBeAdded) {
   TArgs args{"/qmidi", "0", "/qmidi", "1"};
   controller->ParseCommandLine(args);
   EXPECT_EQ(shown.str(),
-            "Error: Error: Virtual MIDI bus driver not installed.\nPlease run the installation "
+            "Error: Virtual MIDI bus driver not installed.\nPlease run the installation "
             "program again to add virtual MIDI ports.\n");
 }
 

@@ -23,6 +23,30 @@ TEST(HeadlessMessageBoxes, WriteTheTextAndAnswerWithoutAsking) {
   EXPECT_EQ(agreed.str(), "Confirmation: Open it now?\nAnswered: Yes\n");
 }
 
+// A text that already names its kind must not read "Error: Error: ...".
+TEST(HeadlessMessageBoxes, TheTypeIsWrittenOnce) {
+  struct TCase {
+    TBoxType Type;
+    const char* Text;
+    const char* Expected;
+  };
+  const TCase cases[] = {
+      {TBoxType::Error, "Error: Virtual MIDI bus driver not installed.\r\nPlease run it",
+       "Error: Virtual MIDI bus driver not installed.\nPlease run it\n"},
+      {TBoxType::Error, "ERROR:\r\nQueue full", "ERROR:\nQueue full\n"},
+      {TBoxType::Warning, "Warning: malformed", "Warning: malformed\n"},
+      {TBoxType::Error,
+       "Error showing the following file:", "Error: Error showing the following file:\n"},
+      {TBoxType::Information, "Error: not an information",
+       "Information: Error: not an information\n"},
+  };
+  for (const TCase& c : cases) {
+    std::ostringstream out;
+    THeadlessMessageBoxes(out).DelayedMessageBox(c.Text, c.Type, kButtonOk, 0);
+    EXPECT_EQ(out.str(), c.Expected) << c.Text;
+  }
+}
+
 TEST(HeadlessMessageBoxes, AnswersByTheButtonsOffered) {
   struct TCase {
     unsigned Buttons;
