@@ -11,7 +11,10 @@ namespace korvane {
 std::string AbsoluteToFolder(std::string_view path, std::string_view folder) {
   const bool unchanged =
       path.starts_with('/') || path.starts_with("\\\\") || (path.size() >= 2 && path[1] == ':');
-  return unchanged ? std::string(path) : JoinPath(folder, path);
+  if (unchanged) return std::string(path);
+  // "\data\x.kvpj", written on Windows, starts at the root of the program's drive: here "/".
+  if (path.starts_with('\\')) return JoinPath("/", path.substr(1));
+  return JoinPath(folder, path);
 }
 
 std::string AbsoluteToProgram(std::string_view path) {

@@ -6,8 +6,9 @@
 namespace korvane {
 
 // A path relative to `folder`: absolute paths ("/…"), network paths ("//…", "\\…") and paths
-// with a drive ("X:…", written on Windows) stay as they are; any other gets the folder and "/"
-// in front, its "\" between folders read as "/".
+// with a drive ("X:…", written on Windows) stay as they are; one from the root of a Windows
+// drive ("\data\x.kvpj") starts at "/"; any other gets the folder and "/" in front. "\"
+// between folders is read as "/".
 std::string AbsoluteToFolder(std::string_view path, std::string_view folder);
 // The same relative to ProgramFolder.
 std::string AbsoluteToProgram(std::string_view path);

@@ -18,6 +18,8 @@ TEST(PathHelpers, AbsoluteToFolder) {
       {"sub/x.kvpj", "/opt/apps/sub/x.kvpj"},
       {"sub\\x.kvpj", "/opt/apps/sub/x.kvpj"},
       {"/data/x.kvpj", "/data/x.kvpj"},
+      // From the root of the program's drive, as projects made on Windows write it.
+      {"\\data\\x.kvpj", "/data/x.kvpj"},
       {"//server/share/x.kvpj", "//server/share/x.kvpj"},
       {"\\\\server\\share\\x.kvpj", "\\\\server\\share\\x.kvpj"},
       {"D:\\data\\x.kvpj", "D:\\data\\x.kvpj"},
