@@ -168,18 +168,27 @@ void TKVHighLevel::RouteLog() {
 bool TKVHighLevel::LoadSettings(bool fromRegistry, bool fromFile) {
   EnsureState(kSettingsLoaded);
   state_ = kSettingsLoaded;
+  bool named = false;
   if (commandLine_ != nullptr && !commandLine_->PendingSettingsFile.empty()) {
     settingsFile_ = std::move(commandLine_->PendingSettingsFile);
     commandLine_->PendingSettingsFile.clear();
     fromRegistry = false;
     fromFile = true;
+    named = true;
   }
   settingsSources_ = 0;
   bool defaultsTaken = false;
   bool ok = true;
   if (fromRegistry && !LoadSettingsFromRegistry(defaultsTaken)) ok = false;
   if (fromFile && !LoadSettingsFromFile(defaultsTaken)) ok = false;
-  return ok && settingsSources_ != 0;
+  const bool loaded = settingsSources_ != 0;
+  // A settings file named on the command line that does not exist yet is where this run's
+  // settings go back to: saved to the settings key instead, they would replace the settings
+  // that were never read from it.
+  std::error_code error;
+  if (named && !std::filesystem::exists(settingsFile_, error) && !error)
+    settingsSources_ |= kSettingsFromFile;
+  return ok && loaded;
 }
 
 bool TKVHighLevel::LoadSettingsFromRegistry(bool& defaultsTaken) {

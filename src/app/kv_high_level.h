@@ -50,7 +50,9 @@ struct TKVHighLevelSetup {
   std::string UserAutostartFolder;
 };
 
-// Bits of SettingsSources().
+// Bits of SettingsSources(): where the settings were loaded from, and so where they are saved
+// back to. A settings file named on the command line that does not exist yet counts as loaded
+// from, so that it is made at exit.
 enum TSettingsSource : uint8_t {
   kSettingsFromRegistry = 1,
   kSettingsFromFile = 2,

@@ -100,6 +100,36 @@ TEST_F(ControllerSettings, SettingsFromTheCommandLineGoBackOnlyToTheirFile) {
   EXPECT_NE(saved.find("Name0=Drums"), std::string::npos) << saved;
 }
 
+// A run with a new settings file must not overwrite the settings key it never read.
+TEST_F(ControllerSettings, ANewSettingsFileIsMadeAtExitAndTheKeyKeepsItsSettings) {
+  MakeWithWindow().LoadSettings(true, true);
+  shownTrayIcon = false;
+  SaveAtExit();
+  controller.reset();
+  const std::string key = RegistryFileName(WriteKeyPath());
+  const std::string keptInKey = ReadFile(key);
+
+  const std::string file = folder.File("new.kvps");
+  TKVHighLevel& kv = MakeWithWindow();
+  TArgs args{"/settings", file};
+  kv.ParseCommandLine(args);
+  EXPECT_FALSE(kv.LoadSettings(true, true));
+  EXPECT_EQ(kv.SettingsSources(), kSettingsFromFile);
+  shownTrayIcon = true;
+  SaveAtExit();
+  EXPECT_EQ(ReadFile(key), keptInKey);
+  EXPECT_NE(ReadFile(file).find("ShowTrayIcon=1"), std::string::npos);
+
+  // The next run with it loads it.
+  controller.reset();
+  shownTrayIcon = false;
+  TKVHighLevel& next = MakeWithWindow();
+  TArgs again{"/settings", file};
+  next.ParseCommandLine(again);
+  EXPECT_TRUE(next.LoadSettings(true, true));
+  EXPECT_TRUE(shownTrayIcon);
+}
+
 TEST_F(ControllerSettings, AFileWithoutCurrentIsRefused) {
   const std::string file = WriteFile("other.kvps", "[Something]\nKey=1\n");
   TKVHighLevel& kv = MakeWithWindow();
