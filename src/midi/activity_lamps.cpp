@@ -4,8 +4,11 @@
 
 namespace korvane {
 
+// A lamp with more positions than the glow has milliseconds counts one per millisecond (a step
+// of 0 would divide by zero in Compute).
 TActivityLamps::TActivityLamps(int maxPosition)
-    : maxPosition_(std::max(maxPosition, 1)), step_(static_cast<int>(kGlowMs) / maxPosition_) {}
+    : maxPosition_(std::max(maxPosition, 1)),
+      step_(std::max(static_cast<int>(kGlowMs) / maxPosition_, 1)) {}
 
 // A late or reordered timestamp only shifts a lamp by one frame.
 void TActivityLamps::Trigger(uint16_t mask, uint32_t now) {

@@ -27,13 +27,13 @@ TEST(ActivityLamps, PositionsOverTheGlow) {
     uint32_t Age;
     int Position;
   };
-  const TCase cases[] =
-      {
-          {4, 0, 1},   {4, 74, 1},  {4, 75, 2},  {4, 149, 2}, {4, 150, 3},
-          {4, 224, 3}, {4, 225, 4}, {4, 299, 4}, {4, 300, 0}, {4, 5000, 0},
-          {3, 199, 2}, {3, 200, 3}, {7, 299, 7},  // the step 42 would count to 8
-          {0, 299, 1},                            // a control without positions still glows
-      };
+  const TCase cases[] = {
+      {4, 0, 1},   {4, 74, 1},      {4, 75, 2},  {4, 149, 2}, {4, 150, 3},
+      {4, 224, 3}, {4, 225, 4},     {4, 299, 4}, {4, 300, 0}, {4, 5000, 0},
+      {3, 199, 2}, {3, 200, 3},     {7, 299, 7},  // the step 42 would count to 8
+      {0, 299, 1},                                // a control without positions still glows
+      {400, 0, 1}, {400, 299, 300},               // more positions than milliseconds: one per ms
+  };
   for (const TCase& c : cases) {
     TActivityLamps lamps(c.Max);
     lamps.Trigger(kActivityMidiIn, kStart);
