@@ -58,6 +58,10 @@ class TMailbox {
     std::lock_guard lock(mutex_);
     return items_;
   }
+  void Clear() {
+    std::lock_guard lock(mutex_);
+    items_.clear();
+  }
 
  private:
   std::mutex mutex_;

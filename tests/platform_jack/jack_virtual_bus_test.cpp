@@ -6,10 +6,12 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <map>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "jack_harness/jack_test_server.h"
@@ -141,10 +143,38 @@ class JackVirtualBus : public ::testing::Test {
   }
 
   // Plugs the keyboard into the virtual input and the virtual output into the synthesizer, as
-  // another program would, by the names the ports show.
+  // another program would, by the names the ports show. A connection shows in the graph a
+  // moment before it carries data (a busy server applies it cycles later): knocks out of the
+  // pair's write side until the synthesizer hears it, ends the knocking with a Tune Request
+  // and lets the synthesizer forget all of it once that has come.
   void PlugIntoPair(const std::string& name) {
     other->Connect(sender->PortName(), other->PortsOf("korvane-test", true).at(name));
     other->Connect(other->PortsOf("korvane-test", false).at(name), receiver->PortName());
+    TVirtualBusPortInfo writeSide;
+    for (int id = 0; id < bus->PortCount(); ++id) {
+      TVirtualBusPortInfo info;
+      if (bus->PortInfo(id, info) == kVirtualOk && info.WriteName == name) writeSide = info;
+    }
+    TVirtualBusHandle knocker = 0;
+    ASSERT_EQ(bus->Connect(writeSide, knocker), kVirtualOk);
+    const auto lastHeard = [&] {
+      const auto heard = BytesOf(receiver->received.Items());
+      return heard.empty() ? TBytes{} : heard.back();
+    };
+    const auto deadline = std::chrono::steady_clock::now() + test::kProbePatience;
+    const auto waitABit = [&] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      return std::chrono::steady_clock::now() < deadline;
+    };
+    do {
+      ASSERT_EQ(bus->SendShort(knocker, 0xFE), kVirtualOk);
+      ASSERT_TRUE(waitABit()) << "\"" << name << "\" is not heard";
+    } while (lastHeard().empty());
+    ASSERT_EQ(bus->SendShort(knocker, 0xF6), kVirtualOk);
+    while (lastHeard() != TBytes{0xF6})
+      ASSERT_TRUE(waitABit()) << "\"" << name << "\" is not heard";
+    EXPECT_EQ(bus->Disconnect(knocker), kVirtualOk);
+    receiver->received.Clear();
   }
 
   const std::filesystem::path folder =
