@@ -32,7 +32,9 @@ class TMidiMessageRing {
     const uint64_t count = CellsFor(bytes.size());
     uint64_t position = tail_.load(std::memory_order_relaxed);
     do {
-      if (position + count - head_.load(std::memory_order_acquire) > mask_ + 1) return false;
+      // Not a difference: a position read before the consumer moved past it would wrap round
+      // and look full. The exchange below refuses such a stale position.
+      if (position + count > head_.load(std::memory_order_acquire) + mask_ + 1) return false;
     } while (!tail_.compare_exchange_weak(position, position + count, std::memory_order_relaxed));
 
     TCell& first = Cell(position);

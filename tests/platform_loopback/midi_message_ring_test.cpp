@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <pthread.h>
+#include <signal.h>
+#include <time.h>
+
+#include <atomic>
 #include <cstdint>
 #include <thread>
 #include <vector>
@@ -108,6 +113,58 @@ TEST(MidiMessageRing, ConcurrentProducersLoseAndCorruptNothing) {
   for (auto& producer : producers)
     producer.join();
   EXPECT_FALSE(ring.FrontSize());
+}
+
+// The ring of the test below, and whether its victim is consuming.
+std::atomic<TMidiMessageRing*> tRing{nullptr};
+std::atomic<bool> tTaking{false};
+constexpr uint8_t kNote[] = {0x90, 60, 100};
+
+// Interrupts the victim wherever it is: two other messages come and go meanwhile (unless the
+// victim was taking messages itself, or has a message reserved and not yet written).
+void OvertakeTheVictim(int) {
+  TMidiMessageRing& ring = *tRing.load();
+  ring.Push(kNote);
+  ring.Push(kNote);
+  if (tTaking.load()) return;
+  uint8_t bytes[3];
+  for (int i = 0; i < 2 && ring.FrontSize(); ++i)
+    ring.PopFront(bytes);
+}
+
+// A producer held up between reading the reservation position and the consumed position, while
+// messages came and went, found the consumer past the position it had read; it took the ring
+// for full and dropped its message. Here the ring never holds more than a few messages, so no
+// push may fail; signals interrupt the producer at random points, many of them in that gap.
+TEST(MidiMessageRing, AProducerOvertakenByTheConsumerDoesNotTakeTheRingForFull) {
+  constexpr int kSignals = 1000;
+  TMidiMessageRing ring(64, 3);
+  tRing.store(&ring);
+  std::atomic<int> refused{0};
+  std::atomic<bool> done{false};
+  struct sigaction overtake {};
+  overtake.sa_handler = &OvertakeTheVictim;
+  struct sigaction previous {};
+  ASSERT_EQ(sigaction(SIGUSR1, &overtake, &previous), 0);
+  std::thread victim([&] {
+    uint8_t bytes[3];
+    while (!done.load()) {
+      if (!ring.Push(kNote)) refused.fetch_add(1);
+      tTaking.store(true);
+      while (ring.FrontSize())
+        ring.PopFront(bytes);
+      tTaking.store(false);
+    }
+  });
+  const timespec pause{0, 20'000};
+  for (int i = 0; i < kSignals; ++i) {
+    pthread_kill(victim.native_handle(), SIGUSR1);
+    nanosleep(&pause, nullptr);
+  }
+  done.store(true);
+  victim.join();
+  sigaction(SIGUSR1, &previous, nullptr);
+  EXPECT_EQ(refused.load(), 0);
 }
 
 }  // namespace
