@@ -6,6 +6,7 @@
 #include "engine/text_helpers.h"
 #include "midi/midi_errors.h"
 #include "midi/midi_router.h"
+#include "midi/virtual_midi_ports.h"
 
 namespace korvane {
 
@@ -70,6 +71,18 @@ bool SendThroughAll(const TEntryList& outputs, TSend send) {
     if (entry->Present.load()) sent |= send(*entry->SendPort());
   }
   return sent;
+}
+
+// Marks the virtual entries absent for the rescan that follows a new owner, and gives their
+// virtual ports the owner: a port takes only its owner's bus ports.
+template <class TPort, class TEntryList>
+void ForgetVirtualPorts(const TEntryList& entries, std::string_view owner) {
+  for (size_t i = 0; i < entries.Count(); ++i) {
+    TMMMidiDev& entry = *entries.Get(i);
+    if (!entry.IsVirtual) continue;
+    if (auto* port = dynamic_cast<TPort*>(&entry.GetPort())) port->SetOwnerFilter(owner);
+    entry.Present = false;
+  }
 }
 
 }  // namespace
@@ -280,12 +293,8 @@ TMidiAliasList TMidiManager::ThruAliases(int inputIndex) const {
 void TMidiManager::SetVirtualOwner(std::string_view owner) {
   if (owner == virtualOwner_) return;
   virtualOwner_ = owner;
-  for (size_t i = 0; i < inputs_.Count(); ++i) {
-    if (inputs_.Get(i)->IsVirtual) inputs_.Get(i)->Present = false;
-  }
-  for (size_t i = 0; i < outputs_.Count(); ++i) {
-    if (outputs_.Get(i)->IsVirtual) outputs_.Get(i)->Present = false;
-  }
+  ForgetVirtualPorts<TVMidiInput>(inputs_, owner);
+  ForgetVirtualPorts<TVMidiOutput>(outputs_, owner);
   Rescan(true, false);
 }
 

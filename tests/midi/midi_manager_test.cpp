@@ -6,8 +6,10 @@
 #include "engine/section_store.h"
 #include "midi/midi_errors.h"
 #include "midi/midi_router.h"
+#include "midi/virtual_midi_ports.h"
 #include "midi/virtual_port_source.h"
 #include "midi_manager_fixture.h"
+#include "platform/loopback/in_process_virtual_bus.h"
 #include "support/alloc_counter.h"
 
 namespace korvane {
@@ -264,6 +266,36 @@ TEST_F(MidiManagerTest, SystemDevicesThatAreThisProgramsVirtualPortsAreSkipped) 
   ports->SetVirtualOwner("Other");
   EXPECT_EQ(virtualPorts.Owners, (TStrings{"Velk's Korvane", "Other"}));
   EXPECT_EQ(ports->VirtualOwner(), "Other");
+}
+
+// This program's virtual ports on an in-process bus.
+class MidiManagerVirtualTest : public MidiManagerTest {
+ protected:
+  TInProcessVirtualBus bus;
+  TBusVirtualPortSource source{bus};
+};
+
+// The entries' virtual ports once kept the owner they were listed for: rebound to the new
+// owner's ports of the same names, they refused to open them.
+TEST_F(MidiManagerVirtualTest, EntriesTakeTheNewOwnersPortsOfTheirNames) {
+  for (const char* owner : {"VelksKorvane", "Other"}) {
+    bus.AddPort({TVirtualPortKind::Write, std::string(owner) + "0000", "Shared", ""});
+    bus.AddPort({TVirtualPortKind::Read, std::string(owner) + "0001", "", "Shared"});
+  }
+  Make(&source);
+  const int in = InIndex("Shared Virtual In");
+  const int out = OutIndex("Shared Virtual Out");
+  ASSERT_GE(in, 0);
+  ASSERT_GE(out, 0);
+  EXPECT_EQ(ports->GetInput(in)->GetPort().DeviceID, 1);
+  ports->SetVirtualOwner("Other");
+  EXPECT_EQ(ports->GetInput(in)->GetPort().DeviceID, 3);
+  EXPECT_EQ(ports->GetOutput(out)->GetPort().DeviceID, 2);
+  ports->OpenPort(in, true, false);
+  ports->OpenPort(out, false, false);
+  EXPECT_TRUE(errors.empty()) << errors.front().second;
+  EXPECT_TRUE(ports->GetInput(in)->GetPort().IsOpen());
+  EXPECT_TRUE(ports->GetOutput(out)->GetPort().IsOpen());
 }
 
 TEST_F(MidiManagerTest, InputOptionsSetTheReceiveSettingsAndTheVirtualFlag) {
