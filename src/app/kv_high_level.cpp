@@ -304,8 +304,9 @@ void TKVHighLevel::OfferProjectDocuments() {
   for (const char* extension : {"txt", "pdf", "html", "htm", "rtf", "ppt", "doc", "url"}) {
     const std::string document = WithExtension(projectFile_, std::string(".") + extension);
     if (!FileExists(document)) continue;
+    const bool webPage = std::string_view(extension) == "url";
     std::string question;
-    if (std::string_view(extension) == "url") {
+    if (webPage) {
       question = "The project has an associated web page.\r\nDo you want to see it now?";
     } else {
       std::string format = extension;
@@ -314,7 +315,12 @@ void TKVHighLevel::OfferProjectDocuments() {
       question = "The project has associated documentation in " + format +
                  " format.\r\nDo you want to open it now?";
     }
-    if (ConfirmBox(*setup_.Boxes, question)) ShowDocument(document, *setup_.Boxes);
+    if (!ConfirmBox(*setup_.Boxes, question)) continue;
+    if (webPage) {
+      ShowInternetShortcut(document, *setup_.Boxes);
+    } else {
+      ShowDocument(document, *setup_.Boxes);
+    }
   }
 }
 

@@ -17,4 +17,9 @@ bool ShowDocument(const std::string& path, TMessageBoxes& boxes);
 // for ShowDocument.
 bool ShowWebPage(const std::string& address, bool inProgramFolder, TMessageBoxes& boxes);
 
+// An internet shortcut file (".url", from Windows): the http or https address of its "URL" key
+// is opened as a web page, since desktops here cannot open the file itself; a file without
+// such an address is shown as a document.
+bool ShowInternetShortcut(const std::string& path, TMessageBoxes& boxes);
+
 }  // namespace korvane

@@ -21,6 +21,10 @@ class TShell {
   // its arguments. Returns once the request is under way, without waiting for the program;
   // false when it could not be made, with the reason in `error` when given.
   virtual bool Open(std::string_view file, std::string_view parameters, std::string* error) = 0;
+
+  // Opens a document, folder or URL with the desktop's program for it; never starts the file
+  // itself, even when it is marked executable. False as for Open.
+  virtual bool OpenDocument(std::string_view file, std::string* error) = 0;
 };
 
 // A URL rather than a file: a scheme of two or more characters and a colon ("https://...",

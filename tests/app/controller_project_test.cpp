@@ -207,7 +207,8 @@ TEST_F(ControllerProject, DocumentsBesideTheProjectAreOfferedOneByOne) {
             "Confirmation: The project has associated documentation in PDF format.\nDo you "
             "want to open it now?\nAnswered: Yes\nConfirmation: The project has an associated "
             "web page.\nDo you want to see it now?\nAnswered: Yes\n");
-  EXPECT_EQ(shell.Requests, (std::vector<TRecordingShell::TRequest>{{pdf, ""}, {page, ""}}));
+  EXPECT_EQ(shell.Requests,
+            (std::vector<TRecordingShell::TRequest>{{pdf, "", true}, {page, "", true}}));
 }
 
 TEST_F(ControllerProject, LoadingProblemsAreErrorsAndTheLoadGoesOn) {

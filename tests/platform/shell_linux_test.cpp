@@ -203,6 +203,17 @@ TEST_F(ExecuteFileOnLinux, DocumentsFoldersAndUrlsGoToTheOpener) {
   EXPECT_THAT(ReadArguments(fifo), testing::Optional(ElementsAre("https://example.org/?q=107")));
 }
 
+TEST_F(ExecuteFileOnLinux, AnExecutableDocumentIsOpenedNotRun) {
+  MakeArgvProgram(temp.Path() / "opener", "open.sh");
+  const fs::path trap = temp.Path() / "ran";
+  const fs::path notes = temp.Path() / "notes.txt";
+  WriteFile(notes, "#!/bin/sh\ntouch " + trap.string() + "\n", fs::perms::owner_all);
+  ASSERT_TRUE(shell.OpenDocument(notes.string(), nullptr));
+  EXPECT_THAT(ReadArguments(temp.Path() / "opener" / "out"),
+              testing::Optional(ElementsAre(notes.string())));
+  EXPECT_FALSE(fs::exists(trap));
+}
+
 TEST_F(ExecuteFileOnLinux, ChildrenAreReapedWithoutWaiting) {
   MakeArgvProgram(temp.Path(), "argv.sh");
   for (int i = 0; i < 3; ++i) {

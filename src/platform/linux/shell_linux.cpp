@@ -128,6 +128,14 @@ bool TLinuxShell::Open(std::string_view file, std::string_view parameters, std::
   return Spawn(program, std::move(arguments), false, error);
 }
 
+bool TLinuxShell::OpenDocument(std::string_view file, std::string* error) {
+  if (file.empty()) {
+    SetError(error, "no file given");
+    return false;
+  }
+  return Spawn(opener_, {opener_, std::string(file)}, true, error);
+}
+
 bool TLinuxShell::Spawn(const std::string& program, std::vector<std::string> arguments,
                         bool searchPath, std::string* error) {
   std::vector<char*> argv;

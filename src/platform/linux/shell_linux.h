@@ -21,6 +21,7 @@ class TLinuxShell final : public TShell {
 
   bool FileExists(std::string_view path) override;
   bool Open(std::string_view file, std::string_view parameters, std::string* error) override;
+  bool OpenDocument(std::string_view file, std::string* error) override;
 
  private:
   bool Spawn(const std::string& program, std::vector<std::string> arguments, bool searchPath,
