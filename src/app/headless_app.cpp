@@ -91,7 +91,7 @@ class THeadlessRun {
         Replay(events);
       } else {
         RunUntilStopped();
-        if (options_.SaveSettings) SaveSettings();
+        if (options_.SaveSettings) controller_->SaveSettingsWhereLoaded();
       }
     }
     controller.Shutdown();
@@ -209,12 +209,6 @@ class THeadlessRun {
       open(options_.LoopbackIns, true);
     }
     controller_->OpenUsedPorts(false, false);
-  }
-
-  void SaveSettings() {
-    const uint8_t sources = controller_->SettingsSources();
-    controller_->SaveSettings(sources == 0 || (sources & kSettingsFromRegistry) != 0,
-                              (sources & kSettingsFromFile) != 0);
   }
 
   void PrintSent() {

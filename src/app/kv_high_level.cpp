@@ -182,12 +182,11 @@ bool TKVHighLevel::LoadSettings(bool fromRegistry, bool fromFile) {
   if (fromRegistry && !LoadSettingsFromRegistry(defaultsTaken)) ok = false;
   if (fromFile && !LoadSettingsFromFile(defaultsTaken)) ok = false;
   const bool loaded = settingsSources_ != 0;
-  // A settings file named on the command line that does not exist yet is where this run's
-  // settings go back to: saved to the settings key instead, they would replace the settings
-  // that were never read from it.
-  std::error_code error;
-  if (named && !std::filesystem::exists(settingsFile_, error) && !error)
-    settingsSources_ |= kSettingsFromFile;
+  if (named && !loaded) {
+    std::error_code error;
+    const bool exists = std::filesystem::exists(settingsFile_, error) || error;
+    settingsSources_ |= exists ? kSettingsFileUnread : kSettingsFromFile;
+  }
   return ok && loaded;
 }
 
@@ -241,6 +240,11 @@ void TKVHighLevel::WriteSettings(TSettingsStore& writer) {
   Ports().SavePortSettings(writer);
   TMidiAliasManager::Instance().SaveAliases(writer);
   if (OnSaveSettings) OnSaveSettings(writer);
+}
+
+bool TKVHighLevel::SaveSettingsWhereLoaded() {
+  return SaveSettings(settingsSources_ == 0 || (settingsSources_ & kSettingsFromRegistry) != 0,
+                      (settingsSources_ & kSettingsFromFile) != 0);
 }
 
 bool TKVHighLevel::SaveSettings(bool toRegistry, bool toFile) {

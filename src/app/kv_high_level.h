@@ -52,10 +52,13 @@ struct TKVHighLevelSetup {
 
 // Bits of SettingsSources(): where the settings were loaded from, and so where they are saved
 // back to. A settings file named on the command line that does not exist yet counts as loaded
-// from, so that it is made at exit.
+// from, so that it is made at exit. One that exists but could not be loaded is marked unread:
+// the settings then go nowhere, since the settings key was not read (saving would replace
+// what it holds) and the file may not even be a settings file.
 enum TSettingsSource : uint8_t {
   kSettingsFromRegistry = 1,
   kSettingsFromFile = 2,
+  kSettingsFileUnread = 4,
 };
 
 // Message severities.
@@ -108,6 +111,8 @@ class TKVHighLevel {
 
   void EnsureState(uint8_t target);
   bool SaveSettings(bool toRegistry, bool toFile);
+  // At exit: back to where the settings came from (the settings key when from nowhere).
+  bool SaveSettingsWhereLoaded();
   void WriteSettings(TSettingsStore& writer);
   void SetDebugMode(bool on);
   void SetVerboseMode(bool on);

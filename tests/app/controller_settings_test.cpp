@@ -28,12 +28,7 @@ class ControllerSettings : public ControllerTest {
     return kv;
   }
 
-  // As the main window does at exit: back to where they came from.
-  void SaveAtExit() {
-    const uint8_t sources = controller->SettingsSources();
-    controller->SaveSettings(sources == 0 || (sources & kSettingsFromRegistry) != 0,
-                             (sources & kSettingsFromFile) != 0);
-  }
+  void SaveAtExit() { controller->SaveSettingsWhereLoaded(); }
 
   std::vector<std::string> readers;
   bool shownTrayIcon = true;
@@ -139,9 +134,15 @@ TEST_F(ControllerSettings, AFileWithoutCurrentIsRefused) {
   Take();
   EXPECT_FALSE(kv.LoadSettings(true, true));
   EXPECT_EQ(Take(), (TMessages{{"This is not a file with Velk's Korvane Pro settings !", 2}}));
-  EXPECT_EQ(kv.SettingsSources(), 0);
+  EXPECT_EQ(kv.SettingsSources(), kSettingsFileUnread);
   // The window took its defaults from the file first.
   EXPECT_EQ(readers, std::vector<std::string>{file});
+
+  // Nothing is saved: the key was not read, and the file is not ours to overwrite.
+  const std::string key = RegistryFileName(WriteKeyPath());
+  SaveAtExit();
+  EXPECT_FALSE(std::filesystem::exists(key));
+  EXPECT_EQ(ReadFile(file), "[Something]\nKey=1\n");
 }
 
 // The settings file beside the program is read after the settings key and saved back there.
