@@ -12,6 +12,7 @@
 #include "app/headless_message_boxes.h"
 #include "app/kv_high_level.h"
 #include "app/path_helpers.h"
+#include "app/polled_timers.h"
 #include "app/program_arguments.h"
 #include "app/replay_events.h"
 #include "app/settings_store.h"
@@ -33,6 +34,7 @@ std::atomic<bool> stopRequested{false};
 static_assert(std::atomic<bool>::is_always_lock_free);
 
 constexpr auto kTurn = std::chrono::milliseconds(1);
+constexpr auto kDevicePollInterval = std::chrono::seconds(2);
 // The project that was open at the end of the last run; reopened when none is given.
 constexpr const char* kCurrentSection = "Current";
 constexpr const char* kCurrentProjectKey = "CurrentProject";
@@ -157,6 +159,7 @@ class THeadlessRun {
     setup.MainThread = &MainLoop();
     setup.Boxes = &boxes_;
     setup.MidiSystem = [this] { return CreateMidiSystem(); };
+    setup.RescanTimer = [this] { return timers_.Create(); };
     setup.VirtualBus = [this](TMidiSystem& system) {
       return CreateVirtualBus(system, VirtualPortListFile());
     };
@@ -223,6 +226,11 @@ class THeadlessRun {
 
   void Turn() {
     MainLoop().ServePending();
+    timers_.FireDue();
+    if (TClock::now() >= nextDevicePoll_) {
+      nextDevicePoll_ = TClock::now() + kDevicePollInterval;
+      controller_->PollDevices();
+    }
     PrintSent();
     std::this_thread::sleep_for(kTurn);
   }
@@ -255,6 +263,8 @@ class THeadlessRun {
   std::ostream& out_;
   std::ostream& err_;
   THeadlessMessageBoxes boxes_;
+  TPolledTimers timers_;
+  TClock::time_point nextDevicePoll_ = TClock::now() + kDevicePollInterval;
   std::vector<std::string> backendLines_;
   std::string lastProject_;
   // Owned by the controller's MIDI manager.

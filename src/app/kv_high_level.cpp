@@ -63,8 +63,16 @@ TKVHighLevel::TKVHighLevel(TKVHighLevelSetup setup)
       bus_ = setup_.VirtualBus(*system);
       virtualPorts_ = std::make_unique<TBusVirtualPortSource>(*bus_);
     }
+    // Devices that come or go are rescanned on the main thread, as the device-change news
+    // of the desktop would have it.
+    system->SetDevicesChangedHandler([mainThread = setup_.MainThread] {
+      mainThread->Post([] {
+        if (TMidiManager::HasInstance()) TMidiManager::Instance().DevicesChanged();
+      });
+    });
     TMidiManager::CreateInstance(
-        std::move(system), TMidiManagerSetup{nullptr, virtualPorts_.get(), kVirtualPortOwner});
+        std::move(system), TMidiManagerSetup{setup_.RescanTimer ? setup_.RescanTimer() : nullptr,
+                                             virtualPorts_.get(), kVirtualPortOwner});
     ownsPorts_ = true;
   }
   commandLine_ = CreateCommandLineParams();
@@ -240,6 +248,10 @@ void TKVHighLevel::WriteSettings(TSettingsStore& writer) {
   Ports().SavePortSettings(writer);
   TMidiAliasManager::Instance().SaveAliases(writer);
   if (OnSaveSettings) OnSaveSettings(writer);
+}
+
+void TKVHighLevel::PollDevices() {
+  Ports().System().PollDevices();
 }
 
 bool TKVHighLevel::SaveSettingsWhereLoaded() {

@@ -18,6 +18,7 @@ class TMainThreadInvoker;
 class TMessageBoxes;
 class TMidiManager;
 class TMidiSystem;
+class TOneShotTimer;
 class TSettingsStore;
 class TTransEngine;
 class TTransHookManager;
@@ -36,6 +37,8 @@ struct TKVHighLevelSetup {
   // Makes the virtual MIDI bus of this program's virtual ports over the MIDI system (called
   // once, at construction); none: there is no bus.
   std::function<std::unique_ptr<TVirtualBus>(TMidiSystem& system)> VirtualBus;
+  // Makes the timer of the MIDI manager's delayed rescan; none: no delayed rescan.
+  std::function<std::unique_ptr<TOneShotTimer>()> RescanTimer;
   // Fires the timer actions; none: the engine runs without timers.
   TTransTimerManager* Timers = nullptr;
   // The keystroke input; none: the engine gets no keys.
@@ -100,6 +103,9 @@ class TKVHighLevel {
   virtual void CreateEngine();
   virtual void Start();
   virtual void Shutdown();
+  // Main thread, every 2 s: asks the MIDI system whether devices came or went (on systems
+  // that do not say so themselves); a change is rescanned.
+  void PollDevices();
   // Removes the switches it recognises (with their arguments) from the list; true when an
   // autostart switch was among them.
   virtual bool ParseCommandLine(std::vector<std::string>& list);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -20,6 +21,7 @@
 #include "midi/midi_router.h"
 #include "platform/loopback/in_process_virtual_bus.h"
 #include "platform/loopback/loopback_midi_system.h"
+#include "platform/one_shot_timer.h"
 #include "temp_config_home.h"
 
 namespace korvane::test {
@@ -66,6 +68,7 @@ class ControllerTest : public ::testing::Test {
       bus = made.get();
       return made;
     };
+    setup.RescanTimer = rescanTimer;
     setup.DebugOutput = [this](std::string_view line) { debugOutput.emplace_back(line); };
     setup.ProgramFile = ProgramFile();
     setup.MachineAutostartFolder = folder.File("xdg-autostart");
@@ -103,6 +106,8 @@ class ControllerTest : public ::testing::Test {
   // Used instead when `refuse` is set before Make.
   THeadlessMessageBoxes refusingBoxes{shown, false};
   bool refuse = false;
+  // Given to the controller when set before Make.
+  std::function<std::unique_ptr<TOneShotTimer>()> rescanTimer;
   // Owned by the controller.
   TInProcessVirtualBus* bus = nullptr;
   TLoopbackMidiSystem* midi = nullptr;

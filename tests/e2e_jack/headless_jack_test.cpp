@@ -129,7 +129,7 @@ class TGraphWatch {
   jack_client_t* client_;
 };
 
-TEST(HeadlessOverJack, TranslatesBetweenOtherProgramsAndEndsCleanlyOnSignal) {
+TEST(HeadlessOverJack, TranslatesBetweenOtherProgramsFollowsTheirPortsAndEndsCleanlyOnSignal) {
   if (test::kJackHiddenFromThreadSanitizer) GTEST_SKIP() << test::kThreadSanitizerSkip;
   const test::TJackTestServer server;
   TSender keys("e2e-keys");
@@ -143,8 +143,7 @@ TEST(HeadlessOverJack, TranslatesBetweenOtherProgramsAndEndsCleanlyOnSignal) {
   // Settings of this run stay in the folder, not in the user's own.
   setenv("XDG_CONFIG_HOME", (folder / "config").c_str(), 1);
 
-  TProgram program(folder,
-                   {"--headless", "--midi-backend", "jack", "--verbose", "--debug", project});
+  TProgram program(folder, {"--headless", "--midi-backend", "jack", "--verbose", project});
   ASSERT_TRUE(program.Running());
   ASSERT_TRUE(Eventually([&] {
     return graph.Connected(keys.PortName()) && graph.Connected(synth.PortName());
@@ -167,6 +166,18 @@ TEST(HeadlessOverJack, TranslatesBetweenOtherProgramsAndEndsCleanlyOnSignal) {
   std::erase(received, TBytes{0xB0, 0x30, 0x01});
   EXPECT_EQ(received, (std::vector<TBytes>{{0xB0, 0x40, 0x60}, {0xB0, 0x41, 0x00}}))
       << program.Errors();
+
+  // Unplugged, the other program's port is let go; plugged in again, it is taken up again.
+  keys.RemovePort();
+  ASSERT_TRUE(Eventually([&] {
+    return program.Errors().find("Closed MIDI IN: " + keys.PortName()) != std::string::npos;
+  })) << program.Errors();
+  keys.RestorePort();
+  synth.received.Clear();
+  ASSERT_TRUE(Eventually([&] {
+    keys.Send({{0, knock}});
+    return heard({0xB0, 0x30, 0x01});
+  })) << program.Errors();
 
   EXPECT_EQ(program.Stop(), 0) << program.Errors();
   EXPECT_FALSE(graph.Connected(keys.PortName()));
