@@ -1,11 +1,12 @@
 #include "app/headless_app.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <memory>
-#include <thread>
+#include <optional>
 
 #include "actions/hook_manager.h"
 #include "app/desktop_services.h"
@@ -33,7 +34,9 @@ using TClock = std::chrono::steady_clock;
 std::atomic<bool> stopRequested{false};
 static_assert(std::atomic<bool>::is_always_lock_free);
 
-constexpr auto kTurn = std::chrono::milliseconds(1);
+// The longest wait of an idle turn: how soon a stop signal is noticed and loopback output
+// printed. Calls handed to the main thread wake it at once.
+constexpr auto kIdleTurn = std::chrono::milliseconds(20);
 constexpr auto kDevicePollInterval = std::chrono::seconds(2);
 // The project that was open at the end of the last run; reopened when none is given.
 constexpr const char* kCurrentSection = "Current";
@@ -224,20 +227,29 @@ class THeadlessRun {
     out_.flush();
   }
 
-  void Turn() {
+  // Serves the main thread's work, then waits for more, at most until `until`.
+  void Turn(TClock::time_point until) {
     MainLoop().ServePending();
     timers_.FireDue();
-    if (TClock::now() >= nextDevicePoll_) {
-      nextDevicePoll_ = TClock::now() + kDevicePollInterval;
+    TClock::time_point now = TClock::now();
+    if (now >= nextDevicePoll_) {
+      nextDevicePoll_ = now + kDevicePollInterval;
       controller_->PollDevices();
     }
     PrintSent();
-    std::this_thread::sleep_for(kTurn);
+    until = std::min({until, now + kIdleTurn, nextDevicePoll_});
+    if (const std::optional<TClock::time_point> timer = timers_.NextDue())
+      until = std::min(until, *timer);
+    now = TClock::now();
+    if (until > now) {
+      // Rounded up, so that a wait never ends just short of its time and spins.
+      MainLoop().WaitForWork(std::chrono::ceil<std::chrono::milliseconds>(until - now));
+    }
   }
 
   void RunUntilStopped() {
     while (!stopRequested.load())
-      Turn();
+      Turn(TClock::time_point::max());
   }
 
   void Replay(const std::vector<TReplayEvent>& events) {
@@ -246,7 +258,7 @@ class THeadlessRun {
       const TClock::time_point due = start + std::chrono::milliseconds(event.TimeMs);
       while (TClock::now() < due) {
         if (stopRequested.load()) return;
-        Turn();
+        Turn(due);
       }
       if (!loopback_->Inject(event.Device, event.Bytes)) {
         controller_->Message("Nothing took the event for " + event.Device, kDetail);
@@ -256,7 +268,7 @@ class THeadlessRun {
     const TClock::time_point end =
         TClock::now() + std::chrono::milliseconds(options_.ReplayLingerMs);
     while (TClock::now() < end && !stopRequested.load())
-      Turn();
+      Turn(end);
   }
 
   const THeadlessOptions& options_;

@@ -44,4 +44,13 @@ void TPolledTimers::FireDue() {
   }
 }
 
+std::optional<TPolledTimers::TClock::time_point> TPolledTimers::NextDue() const {
+  std::optional<TClock::time_point> next;
+  for (const std::weak_ptr<TState>& timer : timers_) {
+    const std::shared_ptr<TState> state = timer.lock();
+    if (state && state->Armed && (!next || state->Due < *next)) next = state->Due;
+  }
+  return next;
+}
+
 }  // namespace korvane

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "platform/one_shot_timer.h"
@@ -21,6 +22,8 @@ class TPolledTimers {
   // The timer may outlive this object; it then never fires.
   std::unique_ptr<TOneShotTimer> Create();
   void FireDue();
+  // When the next armed timer is due; none when no timer is armed.
+  std::optional<TClock::time_point> NextDue() const;
 
  private:
   struct TState {

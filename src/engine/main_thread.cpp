@@ -49,14 +49,17 @@ int TMainThreadLoop::ServePending() {
   return served;
 }
 
+void TMainThreadLoop::WaitForWork(std::chrono::milliseconds timeout) {
+  std::unique_lock lock(mutex_);
+  changed_.wait_for(lock, timeout, [&] { return !calls_.empty() || !posted_.empty(); });
+}
+
 void TMainThreadLoop::ServeUntil(const std::function<bool()>& done) {
   for (;;) {
     ServePending();
     if (done()) return;
-    std::unique_lock lock(mutex_);
-    // The time-out covers conditions that change without a Wake.
-    changed_.wait_for(lock, std::chrono::milliseconds(10),
-                      [&] { return !calls_.empty() || !posted_.empty(); });
+    // The time-out covers conditions that change without a call.
+    WaitForWork(std::chrono::milliseconds(10));
   }
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <functional>
@@ -33,6 +34,8 @@ class TMainThreadLoop : public TMainThreadInvoker {
   void Post(std::function<void()> call) override;
   // Runs the calls made and posted so far; returns how many ran.
   int ServePending();
+  // Main thread: waits until a call is made or posted, or the time-out has passed.
+  void WaitForWork(std::chrono::milliseconds timeout);
   bool IsMainThread() const { return std::this_thread::get_id() == mainThread_; }
 
  private:

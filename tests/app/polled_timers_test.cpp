@@ -29,6 +29,20 @@ TEST_F(PolledTimers, FiresOnceWhenDue) {
   EXPECT_EQ(fired, std::vector<std::string>{"a"});
 }
 
+TEST_F(PolledTimers, NextDueIsTheEarliestArmedTimer) {
+  EXPECT_EQ(timers.NextDue(), std::nullopt);
+  const auto late = timers.Create();
+  const auto early = timers.Create();
+  late->Start(300, [] {});
+  early->Start(100, [] {});
+  EXPECT_EQ(timers.NextDue(), now + 100ms);
+  early->Stop();
+  EXPECT_EQ(timers.NextDue(), now + 300ms);
+  now += 300ms;
+  timers.FireDue();
+  EXPECT_EQ(timers.NextDue(), std::nullopt);
+}
+
 TEST_F(PolledTimers, StartOverStopAndRestartFromTheFiring) {
   const auto timer = timers.Create();
   timer->Start(100, [this] { fired.push_back("first"); });
