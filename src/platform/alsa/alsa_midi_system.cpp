@@ -98,7 +98,9 @@ class TAlsaInput final : public TMidiInputConnection {
 
 class TAlsaOutput final : public TMidiOutputConnection {
  public:
-  explicit TAlsaOutput(std::unique_ptr<RtMidiOut> rtMidi) : rtMidi_(std::move(rtMidi)) {}
+  explicit TAlsaOutput(std::unique_ptr<RtMidiOut> rtMidi) : rtMidi_(std::move(rtMidi)) {
+    rtMidi_->setErrorCallback(&TAlsaOutput::OnError, this);
+  }
   ~TAlsaOutput() override { Close(); }
 
   bool SendShort(uint32_t message) override {
@@ -110,12 +112,13 @@ class TAlsaOutput final : public TMidiOutputConnection {
     const TSendGate::TPass pass(gate_);
     if (!pass || data.empty() || data.size() > kMaxLongMessage) return false;
     std::lock_guard lock(sending_);
+    failed_ = false;
     try {
       rtMidi_->sendMessage(data.data(), data.size());
-      return true;
     } catch (const RtMidiError&) {
       return false;
     }
+    return !failed_;
   }
 
   size_t MaxLongMessage() const override { return kMaxLongMessage; }
@@ -127,8 +130,15 @@ class TAlsaOutput final : public TMidiOutputConnection {
   }
 
  private:
+  // The library reports a failed send only to this (else it just prints a warning); it runs
+  // inside sendMessage, under sending_.
+  static void OnError(RtMidiError::Type, const std::string&, void* self) {
+    static_cast<TAlsaOutput*>(self)->failed_ = true;
+  }
+
   std::unique_ptr<RtMidiOut> rtMidi_;
-  std::mutex sending_;  // RtMidi's output is not safe for concurrent sends
+  std::mutex sending_;   // RtMidi's output is not safe for concurrent sends
+  bool failed_ = false;  // under sending_
   TSendGate gate_;
 };
 
