@@ -85,13 +85,17 @@ class THeadlessRun {
     const bool projectWanted =
         !controller.ProjectFile().empty() || !controller.CommandLine()->PendingProjectFile.empty();
     controller.RegisterPortAliases();
+    // Ports open before the project starts, so that what it sends when it starts goes out:
+    // this run's loopback devices and the ports the settings want now, the project's own ports
+    // as it loads (OpenUsedPortsOnLoad).
+    OpenLoopbackPorts();
+    controller.Ports().Rescan(false, false);
     const bool loaded = controller.LoadProject(false, false);
     controller.Start();
     int status = kExitOk;
     if (projectWanted && !loaded) {
       status = kExitFailure;
     } else {
-      OpenPorts();
       if (Replaying()) {
         Replay(events);
       } else {
@@ -163,6 +167,7 @@ class THeadlessRun {
     setup.Boxes = &boxes_;
     setup.MidiSystem = [this] { return CreateMidiSystem(); };
     setup.RescanTimer = [this] { return timers_.Create(); };
+    setup.OpenUsedPortsOnLoad = true;
     setup.VirtualBus = [this](TMidiSystem& system) {
       return CreateVirtualBus(system, VirtualPortListFile());
     };
@@ -201,7 +206,8 @@ class THeadlessRun {
 
   // In a loopback run every device was named for this run, so every one of them is used;
   // otherwise the ports the project uses open beside those the settings opened.
-  void OpenPorts() {
+  void OpenLoopbackPorts() {
+    if (loopback_ == nullptr) return;
     TMidiManager& ports = controller_->Ports();
     auto open = [&ports](const std::vector<std::string>& names, bool isInput) {
       for (const std::string& name : names) {
@@ -210,11 +216,8 @@ class THeadlessRun {
         if (entry != nullptr && !entry->GetPort().IsOpen()) ports.OpenPort(index, isInput, false);
       }
     };
-    if (loopback_ != nullptr) {
-      open(options_.LoopbackOuts, false);
-      open(options_.LoopbackIns, true);
-    }
-    controller_->OpenUsedPorts(false, false);
+    open(options_.LoopbackOuts, false);
+    open(options_.LoopbackIns, true);
   }
 
   void PrintSent() {

@@ -115,8 +115,11 @@ void TKVHighLevel::CreateEngine() {
 
 void TKVHighLevel::Start() {
   if (state_ > kProjectLoaded) return;
-  EnsureState(kRunning);
+  // The ports the settings want open before a project is loaded and started here, so that
+  // what the project sends when it starts can go out.
+  EnsureState(kProjectLoaded);
   Ports().Rescan(false, false);
+  EnsureState(kRunning);
   state_ = kRunning;
 }
 
@@ -310,6 +313,7 @@ bool TKVHighLevel::LoadProject(bool merge, bool askDocuments) {
     Message("ERROR:\r\n" + problem, kError);
   Message("Loaded Project file.", kInformation);
   AssignAliasesByName(true);
+  if (setup_.OpenUsedPortsOnLoad) OpenUsedPorts(false, false);
   engine_->Project().Start();
   if (askDocuments) OfferProjectDocuments();
   // A load that an error ended early keeps what it read, but did not succeed.

@@ -37,6 +37,10 @@ struct TKVHighLevelSetup {
   // Makes the virtual MIDI bus of this program's virtual ports over the MIDI system (called
   // once, at construction); none: there is no bus.
   std::function<std::unique_ptr<TVirtualBus>(TMidiSystem& system)> VirtualBus;
+  // A run without windows, where nobody opens ports by hand: a loaded project's used ports
+  // are opened as soon as its aliases are bound, before it starts, so that what it sends when
+  // it starts goes out.
+  bool OpenUsedPortsOnLoad = false;
   // Makes the timer of the MIDI manager's delayed rescan; none: no delayed rescan.
   std::function<std::unique_ptr<TOneShotTimer>()> RescanTimer;
   // Fires the timer actions; none: the engine runs without timers.

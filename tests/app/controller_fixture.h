@@ -69,6 +69,7 @@ class ControllerTest : public ::testing::Test {
       return made;
     };
     setup.RescanTimer = rescanTimer;
+    setup.OpenUsedPortsOnLoad = openUsedPortsOnLoad;
     setup.DebugOutput = [this](std::string_view line) { debugOutput.emplace_back(line); };
     setup.ProgramFile = ProgramFile();
     setup.MachineAutostartFolder = folder.File("xdg-autostart");
@@ -108,6 +109,7 @@ class ControllerTest : public ::testing::Test {
   bool refuse = false;
   // Given to the controller when set before Make.
   std::function<std::unique_ptr<TOneShotTimer>()> rescanTimer;
+  bool openUsedPortsOnLoad = false;
   // Owned by the controller.
   TInProcessVirtualBus* bus = nullptr;
   TLoopbackMidiSystem* midi = nullptr;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 
 #include "controller_fixture.h"
 #include "engine/preset_handler.h"
@@ -69,6 +70,27 @@ TEST_F(ControllerProject, ProjectBesideTheProgramIsLoadedAndStartedOnceAtStart) 
   EXPECT_EQ(kv.Engine(), nullptr);
   EXPECT_EQ(kv.CommandLine(), nullptr);
   EXPECT_EQ(Take(), (TMessages{{"ended.", 0}}));
+}
+
+// What a project sends when it starts ("project opened", preset activations) reaches its
+// ports: a run without windows opens them before the project starts.
+TEST_F(ControllerProject, WhatAProjectSendsWhenItStartsGoesOut) {
+  openUsedPortsOnLoad = true;
+  TKVHighLevel& kv = Make();
+  kv.SetProjectFile(WriteFile("opening.kvpj",
+                              "[Project]\nVersion=2\nDefaultOutPorts=MIDA00010005Synth\n"
+                              "[Preset.0]\nName=Setup\nActive=1\nPresetSwitchIgnore=0\n"
+                              "Name0=Synth to program 5\nIncoming0=EnDi02\nOutgoing0=MID1C005\n"
+                              "Options0=Actv01Stop01OutO00\n"));
+  ASSERT_TRUE(kv.LoadProject(false, false));
+  std::vector<std::vector<uint8_t>> sent;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  loop.ServeUntil([&] {
+    for (std::vector<uint8_t>& message : midi->TakeSent("Synth"))
+      sent.push_back(std::move(message));
+    return !sent.empty() || std::chrono::steady_clock::now() > deadline;
+  });
+  EXPECT_EQ(sent, (std::vector<std::vector<uint8_t>>{{0xC0, 0x05}}));
 }
 
 TEST_F(ControllerProject, WithoutAProjectFileNothingIsLoaded) {
