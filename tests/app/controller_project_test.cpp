@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <set>
 
 #include "controller_fixture.h"
 #include "engine/preset_handler.h"
@@ -73,24 +74,45 @@ TEST_F(ControllerProject, ProjectBesideTheProgramIsLoadedAndStartedOnceAtStart) 
 }
 
 // What a project sends when it starts ("project opened", preset activations) reaches its
-// ports: a run without windows opens them before the project starts.
-TEST_F(ControllerProject, WhatAProjectSendsWhenItStartsGoesOut) {
+// ports: the ports the settings want open before Start loads the project, and a run without
+// windows opens the project's own ports before it starts.
+class ControllerProjectStart : public ControllerProject {
+ protected:
+  static constexpr const char* kOpening =
+      "[Project]\nVersion=2\nDefaultOutPorts=MIDA00010005Synth\n"
+      "[Preset.0]\nName=Setup\nActive=1\nPresetSwitchIgnore=0\n"
+      "Name0=Opened: program 5\nIncoming0=EnDi02\nOutgoing0=MID1C005\n"
+      "Options0=Actv01Stop01OutO00\n"
+      "Name1=Activated: program 6\nIncoming1=Pres080000\nOutgoing1=MID1C006\n"
+      "Options1=Actv01Stop01OutO00\n";
+
+  // In any order: the project-opened event comes through the dispatcher's thread, the
+  // activation on this one.
+  std::set<std::vector<uint8_t>> SentToSynth() {
+    std::set<std::vector<uint8_t>> sent;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    loop.ServeUntil([&] {
+      for (std::vector<uint8_t>& message : midi->TakeSent("Synth"))
+        sent.insert(std::move(message));
+      return sent.size() >= 2 || std::chrono::steady_clock::now() > deadline;
+    });
+    return sent;
+  }
+};
+
+TEST_F(ControllerProjectStart, PortsTheSettingsWantAreOpenBeforeTheProjectStarts) {
+  WriteFile("korvane.kvps", "[Current]\n[MIDI.out]\nName0=Synth\nOptions0=F\n");
+  WriteFile("korvane.kvpj", kOpening);
+  Make().Start();
+  EXPECT_EQ(SentToSynth(), (std::set<std::vector<uint8_t>>{{0xC0, 0x05}, {0xC0, 0x06}}));
+}
+
+TEST_F(ControllerProjectStart, WithoutWindowsTheProjectsPortsOpenBeforeItStarts) {
   openUsedPortsOnLoad = true;
   TKVHighLevel& kv = Make();
-  kv.SetProjectFile(WriteFile("opening.kvpj",
-                              "[Project]\nVersion=2\nDefaultOutPorts=MIDA00010005Synth\n"
-                              "[Preset.0]\nName=Setup\nActive=1\nPresetSwitchIgnore=0\n"
-                              "Name0=Synth to program 5\nIncoming0=EnDi02\nOutgoing0=MID1C005\n"
-                              "Options0=Actv01Stop01OutO00\n"));
+  kv.SetProjectFile(WriteFile("opening.kvpj", kOpening));
   ASSERT_TRUE(kv.LoadProject(false, false));
-  std::vector<std::vector<uint8_t>> sent;
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  loop.ServeUntil([&] {
-    for (std::vector<uint8_t>& message : midi->TakeSent("Synth"))
-      sent.push_back(std::move(message));
-    return !sent.empty() || std::chrono::steady_clock::now() > deadline;
-  });
-  EXPECT_EQ(sent, (std::vector<std::vector<uint8_t>>{{0xC0, 0x05}}));
+  EXPECT_EQ(SentToSynth(), (std::set<std::vector<uint8_t>>{{0xC0, 0x05}, {0xC0, 0x06}}));
 }
 
 TEST_F(ControllerProject, WithoutAProjectFileNothingIsLoaded) {
