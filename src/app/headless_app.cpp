@@ -12,6 +12,7 @@
 #include "app/desktop_services.h"
 #include "app/headless_message_boxes.h"
 #include "app/kv_high_level.h"
+#include "app/midi_backend_setting.h"
 #include "app/path_helpers.h"
 #include "app/polled_timers.h"
 #include "app/program_arguments.h"
@@ -135,8 +136,16 @@ class THeadlessRun {
   }
 
   std::unique_ptr<TMidiSystem> CreateMidiSystem() {
+    TMidiBackendChoice choice = options_.Backend;
+    if (choice == TMidiBackendChoice::Auto) {
+      choice = SavedMidiBackend();
+      if (choice != TMidiBackendChoice::Auto) {
+        backendLines_.push_back("MIDI: back end \"" + std::string(MidiBackendChoiceName(choice)) +
+                                "\" as the settings ask.");
+      }
+    }
     std::unique_ptr<TMidiSystem> system = korvane::CreateMidiSystem(
-        options_.Backend, [this](const std::string& line) { backendLines_.push_back(line); });
+        choice, [this](const std::string& line) { backendLines_.push_back(line); });
     loopback_ = dynamic_cast<TLoopbackMidiSystem*>(system.get());
     // The devices named for this run; a back end that fell back to the loopback has none.
     if (options_.Backend == TMidiBackendChoice::Loopback) {

@@ -70,7 +70,8 @@ THeadlessOptions ParseHeadlessOptions(const std::vector<std::string>& args) {
 std::string HeadlessUsage() {
   return "Usage: korvane --headless [options] [project.kvpj]\n"
          "Options:\n"
-         "  --midi-backend alsa|jack|loopback|auto  MIDI system to use (default auto)\n"
+         "  --midi-backend alsa|jack|loopback|auto  MIDI system to use (default: the\n"
+         "                          setting Current/MidiBackend, else auto)\n"
          "  --loopback-in NAME      add a loopback input device (repeatable)\n"
          "  --loopback-out NAME     add a loopback output device (repeatable)\n"
          "  --replay EVENTS.txt     inject the events into loopback inputs, print what the\n"
