@@ -14,13 +14,13 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "jack_harness/jack_test_server.h"
 #include "jack_harness/probe_clients.h"
+#include "support/file_text.h"
 
 extern char** environ;
 
@@ -49,11 +49,15 @@ std::string NoteToCcProject(const std::string& in, const std::string& out) {
          "Options0=Actv01Stop01OutO00\r\n";
 }
 
-std::string ReadFile(const fs::path& path) {
-  std::ifstream in(path);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
+// Polls: the program runs in its own time, in another process.
+template <class TCondition>
+bool Eventually(TCondition condition) {
+  const auto deadline = std::chrono::steady_clock::now() + test::kProbePatience;
+  while (!condition()) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(20ms);
+  }
+  return true;
 }
 
 // The program, started with its output in files, and stopped like a user's Ctrl+C.
@@ -86,32 +90,17 @@ class TProgram {
   // The exit status after SIGTERM, or -1 when the program did not end by itself in time.
   int Stop() {
     kill(pid_, SIGTERM);
-    const auto deadline = std::chrono::steady_clock::now() + test::kProbePatience;
     int status = 0;
-    while (waitpid(pid_, &status, WNOHANG) == 0) {
-      if (std::chrono::steady_clock::now() > deadline) return -1;
-      std::this_thread::sleep_for(10ms);
-    }
+    if (!Eventually([&] { return waitpid(pid_, &status, WNOHANG) != 0; })) return -1;
     pid_ = -1;
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   }
-  std::string Errors() const { return ReadFile(folder_ / "stderr"); }
+  std::string Errors() const { return test::ReadFileText((folder_ / "stderr").string()); }
 
  private:
   fs::path folder_;
   pid_t pid_ = -1;
 };
-
-// Polls: the program runs in its own time, in another process.
-template <class TCondition>
-bool Eventually(TCondition condition) {
-  const auto deadline = std::chrono::steady_clock::now() + test::kProbePatience;
-  while (!condition()) {
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    std::this_thread::sleep_for(20ms);
-  }
-  return true;
-}
 
 // Watches the graph from a client of its own.
 class TGraphWatch {
