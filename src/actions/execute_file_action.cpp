@@ -16,18 +16,12 @@ namespace {
 const TLocals kZeroLocals{};
 const TGlobals kZeroGlobals{};
 
-bool IsSeparator(char c) {
-  return c == '/' || c == '\\';
-}
-
 // The project file's path without its last component; empty for a project never saved.
 std::string ProjectFolder(const TGlobalTranslateParams* context) {
   if (context == nullptr || context->Project == nullptr) return {};
   const std::string& fileName = context->Project->FileName;
-  for (size_t i = fileName.size(); i > 0; --i) {
-    if (IsSeparator(fileName[i - 1])) return fileName.substr(0, i - 1);
-  }
-  return {};
+  const size_t cut = fileName.find_last_of("/\\");
+  return cut == std::string::npos ? std::string() : fileName.substr(0, cut);
 }
 
 // A relative name is taken in the project's folder; a name without a folder that is not there

@@ -136,21 +136,20 @@ size_t TTransKeyAction::LoadFromString(std::string_view text) {
   if (!Sequence) Sequence = std::make_unique<TKeySequence>();
   Sequence->SetSingleKey(false);
   size_t used = 0;
-  if (text.substr(0, 4) == "KAM1") {
+  const bool ownRepeat = text.substr(0, 4) == "KAM2";
+  if (ownRepeat || text.substr(0, 4) == "KAM1") {
     const int32_t mode = ReadMode(text);
     const bool repeat = ReadHexAt(text, 6, 1) != 0;
-    used = Sequence->LoadFromString(text.substr(std::min<size_t>(8, text.size()))) + 8;
-    Mode = static_cast<uint8_t>(mode);
-    Repeat = repeat;
-    RepeatDelay = SystemKeyRepeatDelay();
-    RepeatSpeed = SystemKeyRepeatSpeed();
-  } else if (text.substr(0, 4) == "KAM2") {
-    const int32_t mode = ReadMode(text);
-    const bool repeat = ReadHexAt(text, 6, 1) != 0;
-    const int32_t speed = ReadHexAt(text, 7, 2);
-    const int32_t delay = ReadHexAt(text, 9, 4);
-    if (delay < 0 || speed <= 0) throw EReadError(kIllegalRepeat);
-    used = Sequence->LoadFromString(text.substr(std::min<size_t>(12, text.size()))) + 12;
+    int32_t speed = SystemKeyRepeatSpeed();
+    int32_t delay = static_cast<int32_t>(SystemKeyRepeatDelay());
+    size_t header = 8;
+    if (ownRepeat) {
+      speed = ReadHexAt(text, 7, 2);
+      delay = ReadHexAt(text, 9, 4);
+      if (delay < 0 || speed <= 0) throw EReadError(kIllegalRepeat);
+      header = 12;
+    }
+    used = Sequence->LoadFromString(text.substr(std::min(header, text.size()))) + header;
     Mode = static_cast<uint8_t>(mode);
     Repeat = repeat;
     RepeatDelay = static_cast<uint32_t>(delay);

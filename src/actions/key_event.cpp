@@ -114,15 +114,13 @@ void TKeyEvent::Normalise() {
 void TKeyEvent::MakeName() {
   const TKeyNameTable& table = KeyNameTable();
   Name.clear();
-  if (ScanCode <= 0xFF) {
-    for (const TKeyNameEntry& entry : table) {
-      if (entry.ScanCode == ScanCode && entry.Extended == Extended) {
-        Name = entry.Name;
-        break;
-      }
+  for (const TKeyNameEntry& entry : table) {
+    if (entry.ScanCode == ScanCode && entry.Extended == Extended) {
+      Name = entry.Name;
+      break;
     }
-    if (!Name.empty()) return;
   }
+  if (!Name.empty()) return;
   if (VirtualKey < 256 && table[VirtualKey].Name[0] != 0) {
     Name = table[VirtualKey].Name;
     return;
