@@ -16,13 +16,9 @@ const char* Flag(bool on) {
 }
 
 // Whether the option character at `position` exists and is "T"; none when it does not exist.
-std::optional<bool> OptionAt(const std::string& options, size_t position) {
+std::optional<bool> OptionAt(std::string_view options, size_t position) {
   if (position >= options.size()) return std::nullopt;
   return options[position] == 'T';
-}
-
-std::string ReadOptions(const TSectionStore& ini, std::string_view section, int n) {
-  return ini.ReadString(section, PortOptionsKey(n)).value_or("");
 }
 
 }  // namespace
@@ -72,12 +68,10 @@ void TMMMidiIn::Prepare(TMidiDeviceBase& port, const TMidiDeviceBase* old) {
   }
 }
 
-void TMMMidiIn::LoadOptions(const TSectionStore& ini, int n) {
-  const std::string options = ReadOptions(ini, Section(), n);
+void TMMMidiIn::LoadOptions(std::string_view options) {
   if (const auto activeSensing = OptionAt(options, 0))
     Port().SetReceiveActiveSensing(*activeSensing);
   if (const auto clock = OptionAt(options, 1)) Port().SetReceiveClock(*clock);
-  IsVirtual = OptionAt(options, 2).value_or(false);
 }
 
 void TMMMidiIn::SaveEntry(TSectionStore& ini, int n) const {
@@ -98,10 +92,6 @@ std::unique_ptr<TMidiDeviceBase> TMMMidiOut::MakePlaceholder() const {
 
 void TMMMidiOut::Published() {
   sendPort_.store(&Port(), std::memory_order_release);
-}
-
-void TMMMidiOut::LoadOptions(const TSectionStore& ini, int n) {
-  IsVirtual = OptionAt(ReadOptions(ini, Section(), n), 0).value_or(false);
 }
 
 void TMMMidiOut::SaveEntry(TSectionStore& ini, int n) const {

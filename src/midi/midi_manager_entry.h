@@ -30,8 +30,8 @@ class TMMMidiDev {
   void AttachPort(std::unique_ptr<TMidiDeviceBase> port);
   // Aliases := the aliases of this entry's direction whose device is this entry.
   void BindAliases();
-  // Reads "Options"N of this entry's section.
-  virtual void LoadOptions(const TSectionStore& ini, int n) = 0;
+  // Takes the "Options"N text of this entry's settings; the virtual flag in it chose the entry.
+  virtual void LoadOptions(std::string_view /*options*/) {}
   // Writes "Name"N and "Options"N of this entry's section.
   virtual void SaveEntry(TSectionStore& ini, int n) const = 0;
   TMidiDeviceBase& GetPort() const { return *port_; }
@@ -49,7 +49,7 @@ class TMMMidiDev {
   // Found by the rescan in progress.
   bool Seen = false;
   TMidiAliasList Aliases;
-  bool IsVirtual;
+  const bool IsVirtual;
   // Message of the last failed open.
   std::string LastError;
 
@@ -76,7 +76,7 @@ class TMMMidiIn final : public TMMMidiDev {
   TMidiInputBase& Port() const { return static_cast<TMidiInputBase&>(*port_); }
   bool IsInputEntry() const override { return true; }
   // Three characters "T" or "F": receive Active Sensing, receive Timing Clock, virtual.
-  void LoadOptions(const TSectionStore& ini, int n) override;
+  void LoadOptions(std::string_view options) override;
   void SaveEntry(TSectionStore& ini, int n) const override;
 
  private:
@@ -94,8 +94,7 @@ class TMMMidiOut final : public TMMMidiDev {
   // until the manager is destroyed.
   TMidiOutputBase* SendPort() const { return sendPort_.load(std::memory_order_acquire); }
   bool IsInputEntry() const override { return false; }
-  // One character "T" or "F": virtual.
-  void LoadOptions(const TSectionStore& ini, int n) override;
+  // Its options are one character "T" or "F": virtual.
   void SaveEntry(TSectionStore& ini, int n) const override;
 
  private:

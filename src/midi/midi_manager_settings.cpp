@@ -28,7 +28,7 @@ void TMidiManager::LoadEntries(TEntryList& entries, const TSectionStore& ini, bo
     if (index < 0) continue;
     TMMMidiDev& entry = *entries.Get(static_cast<size_t>(index));
     entry.PendingOpen = true;
-    entry.LoadOptions(ini, n);
+    entry.LoadOptions(options);
   }
 }
 
