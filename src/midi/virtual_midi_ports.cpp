@@ -1,6 +1,7 @@
 #include "midi/virtual_midi_ports.h"
 
 #include <array>
+#include <utility>
 
 #include "midi/virtual_midi_errors.h"
 
@@ -208,16 +209,22 @@ std::vector<std::string> VirtualPortNames(TVirtualBus& bus, bool isInput, std::s
   return names;
 }
 
-int CountVirtualPorts(TVirtualBus& bus, std::string_view owner) {
+std::vector<TVirtualBusPortInfo> OwnedVirtualPorts(TVirtualBus& bus, std::string_view owner) {
   const std::string filter = SanitizeOwnerText(owner);
-  int total = 0;
+  std::vector<TVirtualBusPortInfo> ports;
   const int count = bus.PortCount();
   for (int id = 0; id < count; ++id) {
     TVirtualBusPortInfo info;
-    if (bus.PortInfo(id, info) != kVirtualOk) continue;
-    if (!filter.empty() && info.OwnerId.find(filter) == std::string::npos) continue;
-    total += info.Kind == TVirtualPortKind::Both ? 2 : 1;
+    if (bus.PortInfo(id, info) == kVirtualOk && info.OwnerId.find(filter) != std::string::npos)
+      ports.push_back(std::move(info));
   }
+  return ports;
+}
+
+int CountVirtualPorts(TVirtualBus& bus, std::string_view owner) {
+  int total = 0;
+  for (const TVirtualBusPortInfo& info : OwnedVirtualPorts(bus, owner))
+    total += info.Kind == TVirtualPortKind::Both ? 2 : 1;
   return total > 1 ? total / 2 : total;
 }
 

@@ -158,6 +158,8 @@ void EnumerateVirtualInputs(TVirtualBus& bus, TMidiInputList& list, std::string_
 void EnumerateVirtualOutputs(TVirtualBus& bus, TMidiOutputList& list, std::string_view owner);
 // The plain names of the accepted bus ports of one direction.
 std::vector<std::string> VirtualPortNames(TVirtualBus& bus, bool isInput, std::string_view owner);
+// The bus ports whose owner ID holds the owner's text, in bus order.
+std::vector<TVirtualBusPortInfo> OwnedVirtualPorts(TVirtualBus& bus, std::string_view owner);
 // The number of port pairs the owner has on the bus.
 int CountVirtualPorts(TVirtualBus& bus, std::string_view owner);
 

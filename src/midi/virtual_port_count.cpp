@@ -104,19 +104,13 @@ bool IsBusAvailable(TVirtualBus& bus) {
 int SetVirtualPortCount(TVirtualBus& bus, TMidiManager* manager, TVirtualPortMessages& messages,
                         std::string_view owner, std::string_view baseName, int count,
                         bool interactive, bool numbered) {
-  const std::string filter = SanitizeOwnerText(owner);
-  std::vector<TVirtualBusPortInfo> found;
-  const int portCount = bus.PortCount();
-  for (int id = 0; id < portCount; ++id) {
-    TVirtualBusPortInfo info;
-    if (bus.PortInfo(id, info) == kVirtualOk && info.OwnerId.find(filter) != std::string::npos)
-      found.push_back(std::move(info));
-  }
+  std::vector<TVirtualBusPortInfo> found = OwnedVirtualPorts(bus, owner);
   std::ranges::sort(found, {}, &TVirtualBusPortInfo::OwnerId);
   const size_t wanted = 2 * static_cast<size_t>(std::max(count, 0));
   if (wanted == found.size()) return 1;
   if (wanted < found.size()) return RemovePorts(bus, manager, messages, found, wanted, interactive);
-  return AddPorts(bus, messages, filter, baseName, found.size(), wanted, numbered);
+  return AddPorts(bus, messages, SanitizeOwnerText(owner), baseName, found.size(), wanted,
+                  numbered);
 }
 
 }  // namespace korvane
