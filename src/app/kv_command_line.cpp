@@ -142,11 +142,15 @@ bool TKVHighLevel::ParseCommandLine(std::vector<std::string>& list) {
   return autostart;
 }
 
-void TKVHighLevel::OpenPortByName(const std::string& name, bool isInput) {
+int TKVHighLevel::FindOrAddPort(const std::string& name, bool isInput) {
   TMidiManager& ports = Ports();
-  int index = ports.FindEntry(name, isInput);
-  if (index < 0) index = ports.FindOrAddEntry(name, isInput, true, false);
-  if (index >= 0) ports.OpenPort(index, isInput, false);
+  const int index = ports.FindEntry(name, isInput);
+  return index >= 0 ? index : ports.FindOrAddEntry(name, isInput, true, false);
+}
+
+void TKVHighLevel::OpenPortByName(const std::string& name, bool isInput) {
+  const int index = FindOrAddPort(name, isInput);
+  if (index >= 0) Ports().OpenPort(index, isInput, false);
 }
 
 void TKVHighLevel::VirtualPortCount(const std::string& name, const std::string& argument,

@@ -177,11 +177,8 @@ class TKVHighLevel {
   struct TErrorSink;
 
   void RouteLog();
-  void ConnectMidiInput();
-  void DisconnectMidiInput();
   bool LoadSettingsFromRegistry(bool& defaultsTaken);
   bool LoadSettingsFromFile(bool defaultsTaken);
-  bool SaveSettingsTo(TSettingsStore& store);
   std::string AutostartFolder(bool machineWide) const;
   bool InstallAutostartIn(bool machineWide);
   // 1 removed, 0 not installed, -1 failed.
@@ -189,6 +186,8 @@ class TKVHighLevel {
   void VirtualPortCount(const std::string& name, const std::string& argument, bool atLeast,
                         bool interactive);
   void OpenPortByName(const std::string& name, bool isInput);
+  // The entry of that name, else one matched or added as FindOrAddEntry does; -1 when none.
+  int FindOrAddPort(const std::string& name, bool isInput);
 
   TKVHighLevelSetup setup_;
   uint8_t state_ = kCreated;

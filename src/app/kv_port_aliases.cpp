@@ -96,8 +96,7 @@ bool TKVHighLevel::OpenUsedPorts(bool ask, bool closeUnused) {
   for (const TMidiAlias* alias : aliases.Items()) {
     if (!IsPortAlias(*alias) || alias->Device.empty()) continue;
     const bool isInput = alias->AliasType.load() == kAliasMidiIn;
-    int index = ports.FindEntry(alias->Device, isInput);
-    if (index < 0) index = ports.FindOrAddEntry(alias->Device, isInput, true, false);
+    const int index = FindOrAddPort(alias->Device, isInput);
     if (index < 0) continue;
     const TPortRef port{index, isInput};
     if (std::ranges::find(used, port) != used.end()) continue;
