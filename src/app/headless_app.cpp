@@ -18,6 +18,7 @@
 #include "app/program_arguments.h"
 #include "app/replay_events.h"
 #include "app/settings_store.h"
+#include "app/terminal_text.h"
 #include "engine/errors.h"
 #include "engine/main_thread.h"
 #include "engine/text_helpers.h"
@@ -40,7 +41,6 @@ static_assert(std::atomic<bool>::is_always_lock_free);
 constexpr auto kIdleTurn = std::chrono::milliseconds(20);
 constexpr auto kDevicePollInterval = std::chrono::seconds(2);
 // The project that was open at the end of the last run; reopened when none is given.
-constexpr const char* kCurrentSection = "Current";
 constexpr const char* kCurrentProjectKey = "CurrentProject";
 
 // The main loop lives as long as the process, since the keystroke input keeps it until the
@@ -48,13 +48,6 @@ constexpr const char* kCurrentProjectKey = "CurrentProject";
 TMainThreadLoop& MainLoop() {
   static TMainThreadLoop loop;
   return loop;
-}
-
-// Line breaks as a terminal shows them.
-std::string TerminalText(std::string text) {
-  for (size_t at = text.find("\r\n"); at != std::string::npos; at = text.find("\r\n", at))
-    text.erase(at, 1);
-  return text;
 }
 
 class THeadlessRun {

@@ -4,6 +4,7 @@
 #include <ostream>
 #include <string_view>
 
+#include "app/terminal_text.h"
 #include "engine/text_helpers.h"
 
 namespace korvane {
@@ -64,11 +65,7 @@ void THeadlessMessageBoxes::WriteText(const std::string& text, TBoxType type) {
   // Many texts already begin with their kind ("Error: Virtual MIDI bus …"): said once.
   const std::string prefix = std::string(TypeName(type)) + ":";
   if (!SameText(std::string_view(text).substr(0, prefix.size()), prefix)) out_ << prefix << ' ';
-  for (size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
-    out_ << text[i];
-  }
-  out_ << '\n';
+  out_ << TerminalText(text) << '\n';
 }
 
 TBoxButton THeadlessMessageBoxes::Answer(unsigned buttons) {

@@ -23,8 +23,6 @@
 namespace korvane {
 namespace {
 
-constexpr const char* kCurrentSection = "Current";
-
 bool FileExists(const std::string& path) {
   std::error_code error;
   return std::filesystem::is_regular_file(path, error);

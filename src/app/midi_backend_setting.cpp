@@ -5,7 +5,7 @@
 namespace korvane {
 
 TMidiBackendChoice MidiBackendSetting(const TSectionStore& store) {
-  return ParseMidiBackendChoice(ReadString(store, "Current", kMidiBackendKey, ""))
+  return ParseMidiBackendChoice(ReadString(store, kCurrentSection, kMidiBackendKey, ""))
       .value_or(TMidiBackendChoice::Auto);
 }
 

@@ -19,6 +19,8 @@ class ESettingsError : public std::runtime_error {
 
 // What Location() gives for the settings key; a settings file gives its path.
 inline constexpr std::string_view kRegistryLocation = "<registry>";
+// The section of the program's own values; a settings file without it is none.
+inline constexpr std::string_view kCurrentSection = "Current";
 
 // The program's settings, by section and key: the per-user settings key, or a settings file.
 // Main thread only.
