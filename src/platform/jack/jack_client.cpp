@@ -38,6 +38,19 @@ bool IsMidiPort(jack_port_t* port) {
   return std::strcmp(jack_port_type(port), JACK_DEFAULT_MIDI_TYPE) == 0;
 }
 
+// Room for `size` bytes at `frame`, or null when the buffer cannot take them. Asked first:
+// JACK reports a refused reservation as an error, with I/O.
+jack_midi_data_t* ReserveEvent(void* buffer, jack_nframes_t frame, size_t size) {
+  if (size > jack_midi_max_event_size(buffer)) return nullptr;
+  return jack_midi_event_reserve(buffer, frame, size);
+}
+
+// Moves the port to its next readable event from Next on (Next == Count when there is none).
+void SkipUnreadable(TJackInputPort& port) {
+  while (port.Next < port.Count && jack_midi_event_get(&port.Event, port.Buffer, port.Next) != 0)
+    ++port.Next;
+}
+
 }  // namespace
 
 std::shared_ptr<TJackClient> TJackClient::Open(std::string_view name) {
@@ -151,9 +164,7 @@ void TJackClient::WaitUntil(const std::function<bool()>& done) {
 
 bool TJackClient::WriteInCycle(TJackOutputPort& port, std::span<const uint8_t> bytes) {
   if (tProcessing != this || port.BufferCycle != cycle_) return false;
-  // Asked first: JACK reports a refused reservation as an error, with I/O.
-  if (bytes.size() > jack_midi_max_event_size(port.Buffer)) return false;
-  jack_midi_data_t* at = jack_midi_event_reserve(port.Buffer, frame_, bytes.size());
+  jack_midi_data_t* at = ReserveEvent(port.Buffer, frame_, bytes.size());
   if (!at) return false;
   std::memcpy(at, bytes.data(), bytes.size());
   return true;
@@ -183,8 +194,7 @@ int TJackClient::Process(jack_nframes_t frames, void* arg) {
     jack_midi_clear_buffer(port->Buffer);
     port->BufferCycle = self.cycle_;
     while (const auto size = port->Queued.FrontSize()) {
-      if (*size > jack_midi_max_event_size(port->Buffer)) break;
-      jack_midi_data_t* at = jack_midi_event_reserve(port->Buffer, 0, *size);
+      jack_midi_data_t* at = ReserveEvent(port->Buffer, 0, *size);
       if (!at) break;
       port->Queued.PopFront(at);
     }
@@ -193,6 +203,7 @@ int TJackClient::Process(jack_nframes_t frames, void* arg) {
     port->Buffer = jack_port_get_buffer(port->Port, frames);
     port->Count = jack_midi_get_event_count(port->Buffer);
     port->Next = 0;
+    SkipUnreadable(*port);
   }
   self.Deliver(table);
   tProcessing = nullptr;
@@ -203,12 +214,6 @@ int TJackClient::Process(jack_nframes_t frames, void* arg) {
 
 // Hands the events of all inputs over in time order, merging the ports' event lists.
 void TJackClient::Deliver(const TPortTable& table) {
-  for (TJackInputPort* port : table.Inputs) {
-    while (port->Next < port->Count &&
-           jack_midi_event_get(&port->Event, port->Buffer, port->Next) != 0) {
-      ++port->Next;
-    }
-  }
   for (;;) {
     TJackInputPort* earliest = nullptr;
     for (TJackInputPort* port : table.Inputs) {
@@ -221,10 +226,8 @@ void TJackClient::Deliver(const TPortTable& table) {
     if (earliest->Started.load(std::memory_order_acquire)) {
       DeliverMessage(earliest->Handlers, {earliest->Event.buffer, earliest->Event.size});
     }
-    do {
-      ++earliest->Next;
-    } while (earliest->Next < earliest->Count &&
-             jack_midi_event_get(&earliest->Event, earliest->Buffer, earliest->Next) != 0);
+    ++earliest->Next;
+    SkipUnreadable(*earliest);
   }
 }
 
