@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/main_thread.h"
+#include "base/main_thread.h"
 #include "engine/runtime_dispatcher.h"
 #include "engine/shared_lock.h"
 #include "engine/trans_action.h"

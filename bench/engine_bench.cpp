@@ -3,9 +3,9 @@
 #include <atomic>
 #include <cstdint>
 
+#include "base/main_thread.h"
 #include "engine/action_registry.h"
 #include "engine/event_records.h"
-#include "engine/main_thread.h"
 #include "engine/trans_engine.h"
 #include "engine/trans_list.h"
 #include "midi/midi_send_target.h"

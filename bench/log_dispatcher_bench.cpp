@@ -7,9 +7,9 @@
 #include <string_view>
 #include <thread>
 
+#include "base/log_output.h"
+#include "base/main_thread.h"
 #include "engine/event_records.h"
-#include "engine/log_output.h"
-#include "engine/main_thread.h"
 #include "engine/translate_params.h"
 
 // The cost of a log line on the threads that produce it (MIDI input, timer, dispatcher), in ns

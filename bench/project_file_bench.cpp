@@ -6,9 +6,9 @@
 #include <unistd.h>
 
 #include "actions/action_registration.h"
+#include "base/text_helpers.h"
 #include "engine/ini_file.h"
 #include "engine/preset_handler.h"
-#include "engine/text_helpers.h"
 #include "engine/translate_params.h"
 
 // Reading and writing a project of 100 presets with 100 entries each, every entry with MIDI

@@ -20,6 +20,7 @@ done
 
 bash scripts/setup.sh
 bash scripts/format.sh --check
+bash scripts/check_layers.sh
 
 cmake -S . -B "$build" -G Ninja -DKORVANE_SANITIZE="$sanitize" \
   -DKORVANE_BUILD_BENCH="$([ -z "$sanitize" ] && echo ON || echo OFF)" >/dev/null

@@ -1,12 +1,13 @@
 #include <stdexcept>
 #include <string>
 
+#include "base/main_thread.h"
 #include "engine/action_registry.h"
 #include "engine/engine_midi_wiring.h"
-#include "engine/main_thread.h"
 #include "engine/trans_engine.h"
 #include "engine/trans_list.h"
 #include "forwarder.h"
+#include "midi/aliases_and_routes.h"
 #include "midi/midi_manager.h"
 #include "platform/jack/jack_midi_system.h"
 
@@ -48,6 +49,7 @@ class TKorvaneChain final : public TForwarder {
     ports_.OpenPort(index, isInput, true);
   }
 
+  TAliasesAndRoutes aliasesAndRoutes_;
   TMainThreadLoop mainLoop_;
   TJackMidiSystem midi_;
   TMidiManager ports_;

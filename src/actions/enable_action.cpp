@@ -1,8 +1,8 @@
 #include "actions/enable_action.h"
 
-#include "engine/errors.h"
+#include "base/errors.h"
+#include "base/text_helpers.h"
 #include "engine/event_records.h"
-#include "engine/text_helpers.h"
 #include "engine/translate_params.h"
 
 namespace korvane {

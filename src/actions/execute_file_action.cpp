@@ -3,9 +3,9 @@
 #include <vector>
 
 #include "actions/variable_text_format.h"
+#include "base/text_helpers.h"
 #include "engine/event_records.h"
 #include "engine/preset_handler.h"
-#include "engine/text_helpers.h"
 #include "engine/translate_params.h"
 #include "platform/shell.h"
 

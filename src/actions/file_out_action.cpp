@@ -1,7 +1,7 @@
 #include "actions/file_out_action.h"
 
-#include "engine/errors.h"
-#include "engine/text_helpers.h"
+#include "base/errors.h"
+#include "base/text_helpers.h"
 
 namespace korvane {
 

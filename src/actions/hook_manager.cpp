@@ -4,7 +4,6 @@
 #include "engine/preset_handler.h"
 #include "engine/trans_engine.h"
 #include "engine/translate_params.h"
-#include "platform/library_loader.h"
 
 namespace korvane {
 
@@ -32,12 +31,10 @@ TTransHookManager::TTransHookManager(TMainThreadInvoker& mainThread, TLibraryLoa
   Watch.OnKey = [this](TWatch& watch, uint8_t virtualKey, uint32_t flags) {
     KeyEvent(watch, virtualKey, flags);
   };
-  listener_ = TPresetHandler::AddChangeListener(
-      [this](TPresetHandler& project) { ProjectChanged(project); });
 }
 
 TTransHookManager::~TTransHookManager() {
-  TPresetHandler::RemoveChangeListener(listener_);
+  FollowProject(nullptr);
 }
 
 void TTransHookManager::KeyEvent(TWatch&, uint8_t virtualKey, uint32_t flags) {
@@ -61,7 +58,17 @@ void TTransHookManager::ProjectChanged(TPresetHandler& project) {
   }
 }
 
+void TTransHookManager::FollowProject(TPresetHandler* project) {
+  if (project_ != nullptr) project_->RemoveChangeListener(listener_);
+  project_ = project;
+  if (project_ != nullptr) {
+    listener_ =
+        project_->AddChangeListener([this](TPresetHandler& changed) { ProjectChanged(changed); });
+  }
+}
+
 void TTransHookManager::SetEngine(TTransEngine* engine) {
+  FollowProject(engine != nullptr ? &engine->Project() : nullptr);
   if (engine == nullptr) {
     OnKeyStroke = nullptr;
     Context = nullptr;
@@ -69,11 +76,6 @@ void TTransHookManager::SetEngine(TTransEngine* engine) {
   }
   Context = &engine->Context();
   OnKeyStroke = [engine](TTransHookManager&, const TKeyStrokeInfo& key) { engine->KeyIn(key); };
-}
-
-TTransHookManager& GetHookManager(TMainThreadInvoker& mainThread) {
-  static TTransHookManager manager(mainThread, SystemLibraryLoader());
-  return manager;
 }
 
 }  // namespace korvane

@@ -33,7 +33,10 @@ class TTransHookManager {
   void KeyEvent(TWatch& watch, uint8_t virtualKey, uint32_t flags);
   // Switches watching on exactly while an active preset holds a keystroke trigger.
   void ProjectChanged(TPresetHandler& project);
-  // Key transitions go to the engine's KeyIn, log lines to its context; none disconnects.
+  // Listens to the changes of this project (none: to no project's).
+  void FollowProject(TPresetHandler* project);
+  // Key transitions go to the engine's KeyIn, log lines to its context, and it follows the
+  // engine's project; none disconnects.
   void SetEngine(TTransEngine* engine);
 
   // For the log lines; may be none.
@@ -42,11 +45,8 @@ class TTransHookManager {
   TKeyStrokeHandler OnKeyStroke;
 
  private:
-  int listener_;
+  TPresetHandler* project_ = nullptr;
+  int listener_ = -1;
 };
-
-// The process-wide manager, created by the first call with the main thread that is to
-// receive the keys, and destroyed when the program ends.
-TTransHookManager& GetHookManager(TMainThreadInvoker& mainThread);
 
 }  // namespace korvane

@@ -2,9 +2,10 @@
 
 #include <algorithm>
 
-#include "engine/errors.h"
+#include "base/errors.h"
+#include "base/process_instance.h"
+#include "base/text_helpers.h"
 #include "engine/event_records.h"
-#include "engine/text_helpers.h"
 #include "engine/timer_manager.h"
 #include "engine/translate_params.h"
 #include "platform/keyboard.h"
@@ -18,24 +19,13 @@ constexpr const char* kIllegalRepeat = "Illegal key repeat values";
 constexpr uint32_t kMaxRepeatDelay = 60000;
 constexpr int32_t kMaxRepeatSpeed = 255;
 
-std::atomic<bool> gSuppressKeys{false};
-std::atomic<bool> gSuppressKeyIn{false};
-std::atomic<bool> gApplicationActive{false};
-
-struct TSystemRepeat {
-  uint32_t Delay;
-  int32_t Speed;
-};
-
-const TSystemRepeat& SystemRepeat() {
-  static const TSystemRepeat repeat = [] {
-    TKeyRepeatSettings settings;
-    if (TKeyboard* keyboard = GetKeyboard()) {
-      if (auto system = keyboard->RepeatSettings()) settings = *system;
-    }
-    return TSystemRepeat{250 * (settings.Delay + 1), static_cast<int32_t>(settings.Speed) + 2};
-  }();
-  return repeat;
+// The keyboard in place now: a keyboard that comes later (a display opened after the first key
+// action) is not hidden behind the one, or the none, that was there before.
+TKeyRepeatSettings SystemRepeat() {
+  if (TKeyboard* keyboard = GetKeyboard()) {
+    if (auto system = keyboard->RepeatSettings()) return *system;
+  }
+  return {};
 }
 
 int32_t ReadMode(std::string_view text) {
@@ -47,35 +37,11 @@ int32_t ReadMode(std::string_view text) {
 }  // namespace
 
 uint32_t SystemKeyRepeatDelay() {
-  return SystemRepeat().Delay;
+  return 250 * (SystemRepeat().Delay + 1);
 }
 
 int32_t SystemKeyRepeatSpeed() {
-  return SystemRepeat().Speed;
-}
-
-void SetSuppressKeysWhenActive(bool on) {
-  gSuppressKeys.store(on, std::memory_order_relaxed);
-}
-
-bool SuppressKeysWhenActive() {
-  return gSuppressKeys.load(std::memory_order_relaxed);
-}
-
-void SetSuppressKeyInWhenActive(bool on) {
-  gSuppressKeyIn.store(on, std::memory_order_relaxed);
-}
-
-bool SuppressKeyInWhenActive() {
-  return gSuppressKeyIn.load(std::memory_order_relaxed);
-}
-
-void SetApplicationActive(bool on) {
-  gApplicationActive.store(on, std::memory_order_relaxed);
-}
-
-bool ApplicationActive() {
-  return gApplicationActive.load(std::memory_order_relaxed);
+  return static_cast<int32_t>(SystemRepeat().Speed) + 2;
 }
 
 TTransKeyAction::TTransKeyAction(bool incoming) : TTransAction(incoming) {
@@ -83,7 +49,10 @@ TTransKeyAction::TTransKeyAction(bool incoming) : TTransAction(incoming) {
 }
 
 TTransKeyAction::~TTransKeyAction() {
-  if (startedRepeat_) TimerManager().Kill(startedTimer_.View());
+  // The program's timer manager outlives its projects; a test's may be gone already.
+  if (!startedRepeat_) return;
+  if (TTransTimerManager* timers = TProcessInstance<TTransTimerManager>::Get())
+    timers->Kill(startedTimer_.View());
 }
 
 void TTransKeyAction::Clear() {
@@ -183,7 +152,7 @@ std::string TTransKeyAction::GetDescription() const {
 
 bool TTransKeyAction::MatchIncoming(TTransEventRec& event) {
   if (!Sequence || Sequence->Count() == 0) return false;
-  if (SuppressKeyInWhenActive() && ApplicationActive()) return false;
+  if (event.Context != nullptr && event.Context->Keys.IncomingSuppressed()) return false;
   const TKeyStrokeInfo& key = event.Key;
   if (!MatchesKeyStroke(Sequence->Item(0), key)) return false;
   bool matches = false;
@@ -216,7 +185,7 @@ TTransKeyAction::TTimerName TTransKeyAction::RepeatTimerName() const {
 
 bool TTransKeyAction::ExecuteOutgoing(TTransExecRec& record) {
   if (!Sequence) return false;
-  if (SuppressKeysWhenActive() && ApplicationActive()) return false;
+  if (record.Context != nullptr && record.Context->Keys.OutgoingSuppressed()) return false;
   if (GetKeyboard() == nullptr) return false;
   switch (Mode) {
     case kPress:

@@ -53,17 +53,8 @@ class TTransKeyAction : public TTransAction {
   bool startedRepeat_ = false;
 };
 
-// The system's key repeat, read once: 250 x (delay setting + 1) ms, speed setting + 2 c/s.
+// The key repeat of the keyboard in place: 250 x (delay setting + 1) ms, speed setting + 2 c/s.
 uint32_t SystemKeyRepeatDelay();
 int32_t SystemKeyRepeatSpeed();
-
-// Program-wide switches; written by the main thread, read by any.
-void SetSuppressKeysWhenActive(bool on);
-bool SuppressKeysWhenActive();
-void SetSuppressKeyInWhenActive(bool on);
-bool SuppressKeyInWhenActive();
-// Whether one of this program's windows is the active application.
-void SetApplicationActive(bool on);
-bool ApplicationActive();
 
 }  // namespace korvane

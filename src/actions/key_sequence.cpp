@@ -1,7 +1,7 @@
 #include "actions/key_sequence.h"
 
-#include "engine/errors.h"
-#include "engine/text_helpers.h"
+#include "base/errors.h"
+#include "base/text_helpers.h"
 #include "platform/keyboard.h"
 
 namespace korvane {

@@ -2,9 +2,9 @@
 
 #include <utility>
 
+#include "base/text_helpers.h"
 #include "engine/event_records.h"
 #include "engine/line_buffer.h"
-#include "engine/text_helpers.h"
 #include "engine/translate_params.h"
 #include "platform/window_system.h"
 

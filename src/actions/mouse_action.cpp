@@ -2,9 +2,9 @@
 
 #include <cmath>
 
-#include "engine/errors.h"
+#include "base/errors.h"
+#include "base/text_helpers.h"
 #include "engine/event_records.h"
-#include "engine/text_helpers.h"
 #include "engine/translate_params.h"
 #include "platform/mouse.h"
 

@@ -2,11 +2,11 @@
 
 #include <utility>
 
+#include "base/errors.h"
+#include "base/text_helpers.h"
 #include "engine/always_active_name.h"
-#include "engine/errors.h"
 #include "engine/event_records.h"
 #include "engine/line_buffer.h"
-#include "engine/text_helpers.h"
 #include "engine/trans_list.h"
 #include "engine/translate_params.h"
 

@@ -2,8 +2,8 @@
 
 #include <utility>
 
-#include "engine/errors.h"
-#include "engine/text_helpers.h"
+#include "base/errors.h"
+#include "base/text_helpers.h"
 
 namespace korvane {
 

@@ -2,7 +2,7 @@
 
 #include <type_traits>
 
-#include "engine/main_thread.h"
+#include "base/main_thread.h"
 #include "platform/library_loader.h"
 
 namespace korvane {

@@ -1,6 +1,6 @@
 #include "app/command_line_switch.h"
 
-#include "engine/text_helpers.h"
+#include "base/text_helpers.h"
 
 namespace korvane {
 

@@ -15,18 +15,21 @@
 #include "app/midi_backend_setting.h"
 #include "app/path_helpers.h"
 #include "app/polled_timers.h"
+#include "app/process_objects.h"
 #include "app/program_arguments.h"
 #include "app/replay_events.h"
 #include "app/settings_store.h"
 #include "app/terminal_text.h"
-#include "engine/errors.h"
-#include "engine/main_thread.h"
-#include "engine/text_helpers.h"
+#include "base/errors.h"
+#include "base/main_thread.h"
+#include "base/text_helpers.h"
 #include "engine/timer_manager.h"
 #include "engine/trans_engine.h"
 #include "midi/midi_manager.h"
+#include "platform/library_loader.h"
 #include "platform/loopback/loopback_midi_system.h"
 #include "platform/midi_backend/virtual_bus_backend.h"
+#include "platform/mm_timer.h"
 
 namespace korvane {
 namespace {
@@ -43,17 +46,14 @@ constexpr auto kDevicePollInterval = std::chrono::seconds(2);
 // The project that was open at the end of the last run; reopened when none is given.
 constexpr const char* kCurrentProjectKey = "CurrentProject";
 
-// The main loop lives as long as the process, since the keystroke input keeps it until the
-// program ends.
-TMainThreadLoop& MainLoop() {
-  static TMainThreadLoop loop;
-  return loop;
-}
-
 class THeadlessRun {
  public:
   THeadlessRun(const THeadlessOptions& options, std::ostream& out, std::ostream& err)
-      : options_(options), out_(out), err_(err), boxes_(err) {}
+      : options_(options),
+        out_(out),
+        err_(err),
+        boxes_(err),
+        objects_(mainLoop_, CreateSystemMMTimer(), CreateSystemLibraryLoader()) {}
 
   int Run() {
     std::vector<TReplayEvent> events;
@@ -98,7 +98,7 @@ class THeadlessRun {
       }
     }
     controller.Shutdown();
-    MainLoop().ServePending();
+    mainLoop_.ServePending();
     PrintSent();
     return status;
   }
@@ -165,7 +165,7 @@ class THeadlessRun {
 
   void CreateController() {
     TKVHighLevelSetup setup;
-    setup.MainThread = &MainLoop();
+    setup.MainThread = &mainLoop_;
     setup.Boxes = &boxes_;
     setup.MidiSystem = [this] { return CreateMidiSystem(); };
     setup.RescanTimer = [this] { return timers_.Create(); };
@@ -173,8 +173,8 @@ class THeadlessRun {
     setup.VirtualBus = [this](TMidiSystem& system) {
       return CreateVirtualBus(system, VirtualPortListFile());
     };
-    setup.Timers = &TimerManager();
-    setup.HookManager = &GetHookManager(MainLoop());
+    setup.Timers = &objects_.Timers();
+    setup.HookManager = &objects_.HookManager();
     controller_ = std::make_unique<TKVHighLevel>(std::move(setup));
     TKVHighLevel& controller = *controller_;
     // Standard error is this program's only channel; Print decides what reaches it.
@@ -234,7 +234,7 @@ class THeadlessRun {
 
   // Serves the main thread's work, then waits for more, at most until `until`.
   void Turn(TClock::time_point until) {
-    MainLoop().ServePending();
+    mainLoop_.ServePending();
     timers_.FireDue();
     TClock::time_point now = TClock::now();
     if (now >= nextDevicePoll_) {
@@ -248,7 +248,7 @@ class THeadlessRun {
     now = TClock::now();
     if (until > now) {
       // Rounded up, so that a wait never ends just short of its time and spins.
-      MainLoop().WaitForWork(std::chrono::ceil<std::chrono::milliseconds>(until - now));
+      mainLoop_.WaitForWork(std::chrono::ceil<std::chrono::milliseconds>(until - now));
     }
   }
 
@@ -280,6 +280,9 @@ class THeadlessRun {
   std::ostream& out_;
   std::ostream& err_;
   THeadlessMessageBoxes boxes_;
+  // Made before and destroyed after the controller, in this order.
+  TMainThreadLoop mainLoop_;
+  TProcessObjects objects_;
   TPolledTimers timers_;
   TClock::time_point nextDevicePoll_ = TClock::now() + kDevicePollInterval;
   std::vector<std::string> backendLines_;

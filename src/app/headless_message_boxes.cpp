@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "app/terminal_text.h"
-#include "engine/text_helpers.h"
+#include "base/text_helpers.h"
 
 namespace korvane {
 

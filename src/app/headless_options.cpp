@@ -3,7 +3,7 @@
 #include <optional>
 
 #include "app/command_line_switch.h"
-#include "engine/text_helpers.h"
+#include "base/text_helpers.h"
 
 namespace korvane {
 

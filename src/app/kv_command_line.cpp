@@ -5,7 +5,7 @@
 #include "app/program_arguments.h"
 #include "app/program_identity.h"
 #include "app/virtual_port_boxes.h"
-#include "engine/text_helpers.h"
+#include "base/text_helpers.h"
 #include "midi/midi_manager.h"
 #include "midi/virtual_midi_ports.h"
 #include "midi/virtual_port_count.h"

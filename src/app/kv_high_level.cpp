@@ -12,8 +12,8 @@
 #include "app/program_identity.h"
 #include "app/settings_store.h"
 #include "app/shell_services.h"
+#include "base/main_thread.h"
 #include "engine/engine_midi_wiring.h"
-#include "engine/main_thread.h"
 #include "engine/timer_manager.h"
 #include "engine/trans_engine.h"
 #include "midi/midi_alias.h"
@@ -105,7 +105,6 @@ void TKVHighLevel::CreateEngine() {
   engine_ = std::make_unique<TTransEngine>(*setup_.MainThread, setup_.Timers);
   engine_->SetErrorOutput([this](const std::string& text) { ReportError(text); });
   RouteLog();
-  SetSuppressKeysWhenActive(false);
   if (setup_.HookManager != nullptr) setup_.HookManager->SetEngine(engine_.get());
   ConnectEngineToPorts(*engine_, Ports());
   state_ = kEngineReady;
@@ -129,7 +128,11 @@ void TKVHighLevel::Shutdown() {
   if (hadEngine) {
     // Closed inputs deliver nothing more, so the engine can go.
     DisconnectEngineFromPorts(Ports());
-    if (setup_.HookManager != nullptr) setup_.HookManager->SetEngine(nullptr);
+    if (setup_.HookManager != nullptr) {
+      setup_.HookManager->SetEngine(nullptr);
+      // Its watching thread and display go now, not when the process ends.
+      setup_.HookManager->Watch.Unload();
+    }
     engine_.reset();
   }
   commandLine_.reset();

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "app/command_line_params.h"
-#include "engine/log_output.h"
+#include "base/log_output.h"
 #include "midi/midi_alias.h"
 
 namespace korvane {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/section_store.h"
+#include "base/section_store.h"
 #include "platform/midi_backend/midi_backend.h"
 
 namespace korvane {

@@ -4,7 +4,7 @@
 #include <system_error>
 
 #include "app/program_identity.h"
-#include "engine/text_helpers.h"
+#include "base/text_helpers.h"
 
 namespace korvane {
 

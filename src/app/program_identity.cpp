@@ -3,7 +3,7 @@
 #include <filesystem>
 
 #include "app/version.h"
-#include "engine/text_helpers.h"
+#include "base/text_helpers.h"
 #include "platform/program_path.h"
 
 namespace korvane {

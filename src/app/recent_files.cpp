@@ -5,7 +5,7 @@
 #include <system_error>
 
 #include "app/settings_store.h"
-#include "engine/text_helpers.h"
+#include "base/text_helpers.h"
 
 namespace korvane {
 

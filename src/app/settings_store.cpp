@@ -6,8 +6,8 @@
 
 #include "app/program_identity.h"
 #include "app/user_config_folder.h"
+#include "base/text_helpers.h"
 #include "engine/ini_file.h"
-#include "engine/text_helpers.h"
 
 namespace korvane {
 

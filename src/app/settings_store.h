@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/section_store.h"
+#include "base/section_store.h"
 
 namespace korvane {
 

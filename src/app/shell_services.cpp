@@ -5,8 +5,8 @@
 #include "app/message_boxes.h"
 #include "app/path_helpers.h"
 #include "app/program_identity.h"
+#include "base/text_helpers.h"
 #include "engine/ini_file.h"
-#include "engine/text_helpers.h"
 #include "platform/shell.h"
 
 namespace korvane {

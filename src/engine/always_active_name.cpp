@@ -1,6 +1,6 @@
 #include "engine/always_active_name.h"
 
-#include "engine/text_helpers.h"
+#include "base/text_helpers.h"
 
 namespace korvane {
 

@@ -7,7 +7,7 @@
 #include <sstream>
 #include <system_error>
 
-#include "engine/text_helpers.h"
+#include "base/text_helpers.h"
 #include "platform/file_replace.h"
 
 namespace korvane {

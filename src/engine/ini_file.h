@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "engine/section_store.h"
+#include "base/section_store.h"
 
 namespace korvane {
 

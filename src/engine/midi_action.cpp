@@ -2,12 +2,12 @@
 
 #include <algorithm>
 
-#include "engine/errors.h"
+#include "base/errors.h"
+#include "base/text_helpers.h"
 #include "engine/event_records.h"
 #include "engine/line_buffer.h"
 #include "engine/midi_message_text.h"
 #include "engine/midi_port_choice.h"
-#include "engine/text_helpers.h"
 #include "engine/translate_params.h"
 #include "engine/variables.h"
 #include "midi/midi_description.h"

@@ -1,6 +1,6 @@
 #include "engine/none_action.h"
 
-#include "engine/errors.h"
+#include "base/errors.h"
 
 namespace korvane {
 

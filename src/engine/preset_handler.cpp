@@ -28,27 +28,6 @@ class TProjectGuard {
   TPresetHandler& project_;
 };
 
-struct TListeners {
-  std::mutex Mutex;
-  std::vector<TPresetHandler::TNotifyHandler> Slots;
-};
-
-TListeners& Listeners() {
-  static TListeners listeners;
-  return listeners;
-}
-
-void CallListeners(TPresetHandler& project) {
-  std::vector<TPresetHandler::TNotifyHandler> slots;
-  {
-    std::lock_guard lock(Listeners().Mutex);
-    slots = Listeners().Slots;
-  }
-  for (const auto& listener : slots) {
-    if (listener) listener(project);
-  }
-}
-
 }  // namespace
 
 TPresetHandler::TPresetHandler(TGlobalTranslateParams& context, TEngineCallbacks callbacks)
@@ -59,9 +38,8 @@ TPresetHandler::TPresetHandler(TGlobalTranslateParams& context, TEngineCallbacks
       OnProjectStarted(std::move(callbacks.OnProjectStarted)) {
   routerListener_ = TMidiRouter::Instance().AddChangeListener(
       [this](TMidiRouter&) { NotifyProjectChanged(true); });
-  SetTimerNameHook([this](const TTransTimerAction&, const std::string& name, int32_t id) {
-    AddTimerName(name, id);
-  });
+  timerNameHook_ = AddTimerNameHook([this](const TTransTimerAction&, const std::string& name,
+                                           int32_t id) { AddTimerName(name, id); });
 }
 
 TPresetHandler::~TPresetHandler() {
@@ -69,7 +47,7 @@ TPresetHandler::~TPresetHandler() {
   OnPresetListChanged = nullptr;
   OnPresetChanged = nullptr;
   Clear();
-  SetTimerNameHook(nullptr);
+  RemoveTimerNameHook(timerNameHook_);
   TMidiRouter::Instance().RemoveChangeListener(routerListener_);
 }
 
@@ -336,8 +314,8 @@ void TPresetHandler::AddTimerName(std::string_view name, int32_t id) {
 }
 
 int TPresetHandler::AddChangeListener(TNotifyHandler listener) {
-  std::lock_guard lock(Listeners().Mutex);
-  auto& slots = Listeners().Slots;
+  std::lock_guard lock(listenersLock_);
+  auto& slots = listeners_;
   auto free = std::find(slots.begin(), slots.end(), nullptr);
   if (free != slots.end()) {
     *free = std::move(listener);
@@ -348,9 +326,20 @@ int TPresetHandler::AddChangeListener(TNotifyHandler listener) {
 }
 
 void TPresetHandler::RemoveChangeListener(int handle) {
-  std::lock_guard lock(Listeners().Mutex);
-  auto& slots = Listeners().Slots;
+  std::lock_guard lock(listenersLock_);
+  auto& slots = listeners_;
   if (handle >= 0 && handle < static_cast<int>(slots.size())) slots[handle] = nullptr;
+}
+
+void TPresetHandler::CallListeners() {
+  std::vector<TNotifyHandler> slots;
+  {
+    std::lock_guard lock(listenersLock_);
+    slots = listeners_;
+  }
+  for (const auto& listener : slots) {
+    if (listener) listener(*this);
+  }
 }
 
 void TPresetHandler::Wire(TTransList& preset) {
@@ -377,19 +366,19 @@ void TPresetHandler::SetPorts(TMidiAliasList& target, const TMidiAliasList& port
 void TPresetHandler::NotifyProjectChanged(bool listeners) {
   if (updateCount_ > 0) return;
   if (OnProjectChanged) OnProjectChanged(*this);
-  if (listeners) CallListeners(*this);
+  if (listeners) CallListeners();
 }
 
 void TPresetHandler::NotifyPresetListChanged() {
   if (updateCount_ > 0) return;
   if (OnPresetListChanged) OnPresetListChanged(*this);
-  CallListeners(*this);
+  CallListeners();
 }
 
 void TPresetHandler::NotifyPresetChanged(TTransList* preset) {
   if (updateCount_ > 0) return;
   if (OnPresetChanged) OnPresetChanged(*this, preset);
-  CallListeners(*this);
+  CallListeners();
 }
 
 }  // namespace korvane

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -122,10 +123,10 @@ class TPresetHandler {
   void AddTimerName(std::string_view name, int32_t id);
   std::vector<TTimerName> GetTimerNames() const { return timerNames_; }
 
-  // The process-wide listeners, called after the GUI's handler by the notifications that
-  // concern the presets. AddChangeListener returns the handle to remove it by.
-  static int AddChangeListener(TNotifyHandler listener);
-  static void RemoveChangeListener(int handle);
+  // Further listeners of this project, called after the GUI's handler by the notifications
+  // that concern the presets. AddChangeListener returns the handle to remove it by.
+  int AddChangeListener(TNotifyHandler listener);
+  void RemoveChangeListener(int handle);
 
   TGlobalTranslateParams& Context;
   TCallback LockProject;
@@ -160,12 +161,16 @@ class TPresetHandler {
   void NotifyProjectChanged(bool listeners);
   void NotifyPresetListChanged();
   void NotifyPresetChanged(TTransList* preset);
+  void CallListeners();
 
   // Shared with the executions queued for them (see TTransList).
   std::vector<std::shared_ptr<TTransList>> presets_;
   std::vector<TTimerName> timerNames_;
   int updateCount_ = 0;
   int routerListener_ = -1;
+  int timerNameHook_ = -1;
+  std::mutex listenersLock_;
+  std::vector<TNotifyHandler> listeners_;
 };
 
 }  // namespace korvane

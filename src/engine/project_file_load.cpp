@@ -5,12 +5,12 @@
 #include <system_error>
 #include <vector>
 
-#include "engine/errors.h"
+#include "base/errors.h"
+#include "base/text_helpers.h"
 #include "engine/ini_file.h"
 #include "engine/preset_handler.h"
 #include "engine/project_file_keys.h"
 #include "engine/project_lock.h"
-#include "engine/text_helpers.h"
 #include "midi/midi_router.h"
 
 namespace korvane {

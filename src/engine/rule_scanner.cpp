@@ -1,6 +1,6 @@
 #include "engine/rule_scanner.h"
 
-#include "engine/text_helpers.h"
+#include "base/text_helpers.h"
 
 namespace korvane {
 

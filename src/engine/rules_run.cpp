@@ -4,9 +4,9 @@
 #include <string_view>
 #include <vector>
 
+#include "base/text_helpers.h"
 #include "engine/line_buffer.h"
 #include "engine/rule_text.h"
-#include "engine/text_helpers.h"
 #include "engine/translate_params.h"
 
 namespace korvane {

@@ -3,7 +3,7 @@
 #include <exception>
 #include <optional>
 
-#include "engine/main_thread.h"
+#include "base/main_thread.h"
 #include "engine/shared_lock.h"
 #include "engine/trans_list.h"
 #include "platform/thread_priority.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <thread>
 
-#include "engine/auto_reset_event.h"
+#include "base/auto_reset_event.h"
 #include "engine/event_records.h"
 #include "engine/trans_msg.h"
 

@@ -3,10 +3,10 @@
 #include <stdexcept>
 #include <utility>
 
-#include "engine/errors.h"
+#include "base/errors.h"
+#include "base/text_helpers.h"
 #include "engine/rule_scanner.h"
 #include "engine/rule_text.h"
-#include "engine/text_helpers.h"
 
 namespace korvane {
 

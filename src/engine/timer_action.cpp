@@ -2,11 +2,12 @@
 
 #include <mutex>
 #include <utility>
+#include <vector>
 
-#include "engine/errors.h"
+#include "base/errors.h"
+#include "base/text_helpers.h"
 #include "engine/event_records.h"
 #include "engine/line_buffer.h"
-#include "engine/text_helpers.h"
 #include "engine/timer_manager.h"
 #include "engine/translate_params.h"
 
@@ -19,8 +20,18 @@ constexpr const char* kCorrupt = "Corrupt timer configuration.";
 const TLocals kZeroLocals{};
 const TGlobals kZeroGlobals{};
 
-std::mutex gHookLock;
-TTimerNameHook gHook;
+// Every live project's hook: each lists the names of its own, and one project going leaves the
+// others listening.
+struct THooks {
+  std::mutex Lock;
+  std::vector<std::pair<int, TTimerNameHook>> Slots;
+  int NextHandle = 0;
+};
+
+THooks& Hooks() {
+  static THooks hooks;
+  return hooks;
+}
 
 struct TTextOut {
   TTextOut& Append(std::string_view text) {
@@ -50,9 +61,17 @@ TOperand Literal(int32_t value) {
 
 }  // namespace
 
-void SetTimerNameHook(TTimerNameHook hook) {
-  std::lock_guard lock(gHookLock);
-  gHook = std::move(hook);
+int AddTimerNameHook(TTimerNameHook hook) {
+  THooks& hooks = Hooks();
+  std::lock_guard lock(hooks.Lock);
+  hooks.Slots.emplace_back(hooks.NextHandle, std::move(hook));
+  return hooks.NextHandle++;
+}
+
+void RemoveTimerNameHook(int handle) {
+  THooks& hooks = Hooks();
+  std::lock_guard lock(hooks.Lock);
+  std::erase_if(hooks.Slots, [handle](const auto& slot) { return slot.first == handle; });
 }
 
 void TTransTimerAction::SetName(std::string_view name) {
@@ -61,8 +80,10 @@ void TTransTimerAction::SetName(std::string_view name) {
   name_ = std::string(trimmed);
   if (id == nameId_) return;
   nameId_ = id;
-  std::lock_guard lock(gHookLock);
-  if (gHook) gHook(*this, name_, id);
+  THooks& hooks = Hooks();
+  std::lock_guard lock(hooks.Lock);
+  for (const auto& [handle, hook] : hooks.Slots)
+    hook(*this, name_, id);
 }
 
 void TTransTimerAction::Clear() {

@@ -50,10 +50,12 @@ class TTransTimerAction : public TTransAction {
   int32_t nameId_ = 0;
 };
 
-// Told when a timer action's name gets another id, so that the project can list the timer names
-// it uses. Called on the thread that sets the name, under a lock: it must not set the hook.
+// Told when a timer action's name gets another id, so that the projects can list the timer
+// names in use. Called on the thread that sets the name, under a lock: it must not add or
+// remove hooks. Add returns the handle to remove the hook by.
 using TTimerNameHook =
     std::function<void(const TTransTimerAction& action, const std::string& name, int32_t id)>;
-void SetTimerNameHook(TTimerNameHook hook);
+int AddTimerNameHook(TTimerNameHook hook);
+void RemoveTimerNameHook(int handle);
 
 }  // namespace korvane

@@ -5,13 +5,12 @@
 #include <string>
 #include <utility>
 
+#include "base/process_instance.h"
 #include "engine/timer_action.h"
 
 namespace korvane {
 
 namespace {
-
-std::atomic<TTransTimerManager*> gManagerInPlace{nullptr};
 
 // The clock wraps around: a time is reached when it lies at most 2^31 ms behind now.
 bool Reached(uint32_t time, uint32_t now) {
@@ -195,15 +194,11 @@ THashStringSet& TimerNameSet() {
 }
 
 TTransTimerManager& TimerManager() {
-  if (TTransTimerManager* manager = gManagerInPlace.load(std::memory_order_acquire)) {
-    return *manager;
-  }
-  static TTTManager manager(CreateSystemMMTimer());
-  return manager;
+  return ProcessInstanceOf<TTransTimerManager>("The timer manager");
 }
 
 void SetTimerManager(TTransTimerManager* manager) {
-  gManagerInPlace.store(manager, std::memory_order_release);
+  TProcessInstance<TTransTimerManager>::Set(manager);
 }
 
 }  // namespace korvane

@@ -103,10 +103,11 @@ class TTTManager final : public TTransTimerManager {
 // Timer names and their ids, known for the whole process.
 THashStringSet& TimerNameSet();
 
-// The manager that timer and keystroke actions use: the process-wide one over the system timer,
-// created on first use, unless another was put in place.
+// The manager that timer and keystroke actions use: the one its owner put in place (the
+// program's over the system timer, a test's over a manual one). Raises std::logic_error while
+// there is none.
 TTransTimerManager& TimerManager();
-// Puts a manager in place of the process-wide one (tests); none puts the process-wide one back.
+// The owner keeps the manager alive until it takes it away again with none.
 void SetTimerManager(TTransTimerManager* manager);
 
 }  // namespace korvane

@@ -5,24 +5,12 @@
 #include <string>
 #include <string_view>
 
+#include "base/action_kind.h"
+
 namespace korvane {
 
 struct TTransEventRec;
 struct TTransExecRec;
-
-// Kind numbers shared by actions and incoming events.
-enum TActionKind : int {
-  kKindUnknown = 0,
-  kKindMidi = 1,
-  kKindKeystroke = 2,
-  kKindMouse = 3,
-  kKindTimer = 4,
-  kKindPresetChange = 5,
-  kKindEnable = 6,
-  kKindNone = 7,
-  kKindWindowMessage = 8,
-  kKindExecuteFile = 10,
-};
 
 // Directions bits of GetDirections.
 constexpr int kDirectionIncoming = 1;

@@ -3,11 +3,11 @@
 #include <exception>
 #include <utility>
 
-#include "engine/activity_flags.h"
+#include "base/activity_flags.h"
+#include "base/midi_message_length.h"
 #include "engine/rules_run.h"
 #include "engine/timer_manager.h"
 #include "engine/trans_list.h"
-#include "midi/midi_message_length.h"
 
 namespace korvane {
 

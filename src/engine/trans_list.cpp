@@ -2,9 +2,9 @@
 
 #include <utility>
 
+#include "base/text_helpers.h"
 #include "engine/move_element.h"
 #include "engine/preset_handler.h"
-#include "engine/text_helpers.h"
 #include "engine/translate_params.h"
 
 namespace korvane {

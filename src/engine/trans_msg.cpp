@@ -4,10 +4,10 @@
 #include <exception>
 #include <optional>
 
+#include "base/activity_flags.h"
+#include "base/text_helpers.h"
 #include "engine/action_registry.h"
-#include "engine/activity_flags.h"
 #include "engine/event_records.h"
-#include "engine/text_helpers.h"
 #include "engine/unknown_action.h"
 #include "engine/variables.h"
 

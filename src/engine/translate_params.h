@@ -7,7 +7,8 @@
 #include <string>
 #include <string_view>
 
-#include "engine/log_output.h"
+#include "base/log_output.h"
+#include "engine/key_switches.h"
 #include "engine/variables.h"
 
 namespace korvane {
@@ -52,6 +53,7 @@ class TGlobalTranslateParams {
   void SetProcessingEnabled(bool enabled);
 
   TGlobals Globals;
+  TKeySwitches Keys;
 
   // Where the log delivers its lines.
   TMainThreadInvoker* MainThread = nullptr;

@@ -2,7 +2,7 @@
 
 #include <limits>
 
-#include "engine/text_helpers.h"
+#include "base/text_helpers.h"
 
 namespace korvane {
 

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "engine/text_helpers.h"
+#include "base/text_helpers.h"
 
 namespace korvane {
 

@@ -10,8 +10,8 @@
 #include <string_view>
 #include <thread>
 
-#include "engine/auto_reset_event.h"
-#include "engine/log_output.h"
+#include "base/auto_reset_event.h"
+#include "base/log_output.h"
 
 namespace korvane {
 

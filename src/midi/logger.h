@@ -3,7 +3,7 @@
 #include <memory>
 #include <string_view>
 
-#include "engine/log_output.h"
+#include "base/log_output.h"
 #include "midi/log_dispatcher.h"
 
 namespace korvane {

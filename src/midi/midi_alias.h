@@ -75,14 +75,17 @@ size_t ReadAliasList(TMidiAliasList& list, std::string_view text, size_t positio
 // Text := "MIDA", the count of the list's aliases of `type`, then their counted names.
 void WriteAliasList(const TMidiAliasList& list, uint8_t type, std::string& text);
 
-// Owns every alias of the program; one instance, created on first use and kept until the
-// program ends. Main thread only, except for the fields the send paths read. A deleted alias
-// stays in the list with type 0 (and port index -1) so that references to it stay valid.
+// Owns every alias of the program; one instance, made and destroyed by the program
+// (TProcessScoped) before the router and the MIDI manager and after them. Main thread only, except
+// for the fields the send paths read. A deleted alias stays in the list with type 0 (and port index
+// -1) so that references to it stay valid.
 class TMidiAliasManager {
  public:
   using TListener = TChangeListeners<TMidiAliasManager>::TListener;
 
+  // The process-wide one; raises std::logic_error while there is none.
   static TMidiAliasManager& Instance();
+  TMidiAliasManager() = default;
   TMidiAliasManager(const TMidiAliasManager&) = delete;
   TMidiAliasManager& operator=(const TMidiAliasManager&) = delete;
 
@@ -112,7 +115,6 @@ class TMidiAliasManager {
   void SaveAliases(TSectionStore& ini) const;
 
  private:
-  TMidiAliasManager() = default;
   void Notify() { listeners_.Notify(*this); }
 
   std::vector<std::unique_ptr<TMidiAlias>> aliases_;

@@ -1,7 +1,7 @@
 #include <algorithm>
 
-#include "engine/errors.h"
-#include "engine/text_helpers.h"
+#include "base/errors.h"
+#include "base/text_helpers.h"
 #include "midi/midi_alias.h"
 
 namespace korvane {

@@ -1,7 +1,8 @@
 #include <string>
 
-#include "engine/section_store.h"
-#include "engine/text_helpers.h"
+#include "base/process_instance.h"
+#include "base/section_store.h"
+#include "base/text_helpers.h"
 #include "midi/midi_alias.h"
 
 namespace korvane {
@@ -38,8 +39,7 @@ bool MarkDeleted(TMidiAlias& alias) {
 }  // namespace
 
 TMidiAliasManager& TMidiAliasManager::Instance() {
-  static TMidiAliasManager instance;
-  return instance;
+  return ProcessInstanceOf<TMidiAliasManager>("The alias manager");
 }
 
 int TMidiAliasManager::IndexOfAlias(std::string_view name, uint8_t type) const {

@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <utility>
 
-#include "engine/text_helpers.h"
+#include "base/text_helpers.h"
 #include "midi/format_text.h"
 #include "midi/midi_names.h"
 

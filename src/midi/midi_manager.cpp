@@ -3,7 +3,7 @@
 #include <limits>
 #include <stdexcept>
 
-#include "engine/text_helpers.h"
+#include "base/text_helpers.h"
 #include "midi/midi_errors.h"
 #include "midi/midi_router.h"
 #include "midi/virtual_midi_ports.h"

@@ -2,7 +2,7 @@
 
 #include <optional>
 
-#include "engine/section_store.h"
+#include "base/section_store.h"
 #include "midi/dummy_midi_ports.h"
 #include "midi/midi_manager.h"
 #include "midi/midi_port_settings_keys.h"

@@ -1,4 +1,4 @@
-#include "engine/section_store.h"
+#include "base/section_store.h"
 #include "midi/midi_manager.h"
 #include "midi/midi_port_settings_keys.h"
 

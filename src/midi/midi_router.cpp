@@ -3,7 +3,8 @@
 #include <optional>
 #include <string>
 
-#include "engine/section_store.h"
+#include "base/process_instance.h"
+#include "base/section_store.h"
 #include "midi/midi_alias.h"
 
 namespace korvane {
@@ -33,11 +34,9 @@ bool Invalidate(TMidiRoute& route) {
 }  // namespace
 
 TMidiRouter& TMidiRouter::Instance() {
-  static TMidiRouter instance;
-  return instance;
+  return ProcessInstanceOf<TMidiRouter>("The MIDI router");
 }
 
-// The alias manager is created first (here) and so outlives the router.
 TMidiRouter::TMidiRouter()
     : aliasListener_(TMidiAliasManager::Instance().AddChangeListener(
           [this](TMidiAliasManager&) { ValidateRoutes(); })) {}

@@ -24,7 +24,11 @@ class TMidiRouter {
  public:
   using TListener = TChangeListeners<TMidiRouter>::TListener;
 
+  // The process-wide one (TProcessScoped, made after the alias manager); raises
+  // std::logic_error while there is none.
   static TMidiRouter& Instance();
+  // Needs the alias manager, which must outlive it.
+  TMidiRouter();
   ~TMidiRouter();
   TMidiRouter(const TMidiRouter&) = delete;
   TMidiRouter& operator=(const TMidiRouter&) = delete;
@@ -66,7 +70,6 @@ class TMidiRouter {
   void SaveRoutes(TSectionStore& ini) const;
 
  private:
-  TMidiRouter();
   void Notify() { listeners_.Notify(*this); }
 
   TMidiRoutes routes_;

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <array>
 
-#include "engine/text_helpers.h"
+#include "base/text_helpers.h"
 
 namespace korvane {
 

@@ -2,8 +2,8 @@
 
 #include <utility>
 
-#include "engine/activity_flags.h"
-#include "engine/main_thread.h"
+#include "base/activity_flags.h"
+#include "base/main_thread.h"
 
 namespace korvane {
 

@@ -7,7 +7,7 @@
 #include <functional>
 #include <thread>
 
-#include "engine/auto_reset_event.h"
+#include "base/auto_reset_event.h"
 #include "midi/activity_lamps.h"
 #include "midi/activity_views.h"
 

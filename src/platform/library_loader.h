@@ -22,6 +22,6 @@ class TLibraryLoader {
 
 // Looks for a library by name beside the program first, then in the system's search order; a
 // name with a path is taken as it is.
-TLibraryLoader& SystemLibraryLoader();
+std::unique_ptr<TLibraryLoader> CreateSystemLibraryLoader();
 
 }  // namespace korvane

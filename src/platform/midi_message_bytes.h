@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <span>
 
-#include "midi/midi_message_length.h"
+#include "base/midi_message_length.h"
 #include "platform/midi_system.h"
 
 namespace korvane {

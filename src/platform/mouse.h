@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "platform/process_instance.h"
+#include "base/process_instance.h"
 
 namespace korvane {
 

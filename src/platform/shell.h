@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/process_instance.h"
+#include "base/process_instance.h"
 
 namespace korvane {
 

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/process_instance.h"
+#include "base/process_instance.h"
 
 namespace korvane {
 

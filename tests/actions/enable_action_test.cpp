@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/errors.h"
+#include "base/errors.h"
 #include "engine/event_records.h"
 #include "engine/none_action.h"
 #include "engine/translate_params.h"

@@ -8,8 +8,8 @@
 #include <string_view>
 
 #include "actions/action_registration.h"
+#include "base/errors.h"
 #include "engine/action_registry.h"
-#include "engine/errors.h"
 #include "engine/event_records.h"
 #include "engine/none_action.h"
 #include "engine/preset_handler.h"

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "actions/action_registration.h"
-#include "engine/main_thread.h"
+#include "base/main_thread.h"
 #include "engine/preset_handler.h"
 #include "engine/trans_engine.h"
 #include "engine/translate_params.h"
@@ -28,6 +28,7 @@ class KeystrokeInput : public ::testing::Test {
   KeystrokeInput() : project(context, {}), log(context) {
     RegisterAllActions();
     manager.Context = &context;
+    manager.FollowProject(&project);
     manager.Watch.ShowError = [this](const std::string& text) { boxes.push_back(text); };
     context.SetLogOutput(&lines);
   }

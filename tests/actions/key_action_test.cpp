@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/errors.h"
+#include "base/errors.h"
 #include "engine/event_records.h"
 #include "engine/manual_timers.h"
 #include "engine/translate_params.h"
@@ -24,13 +24,11 @@ std::string Hex(int64_t value, int width) {
 
 class KeyAction : public ::testing::Test {
  protected:
-  KeyAction() { SetKeyboard(&keyboard); }
-  ~KeyAction() override {
-    SetKeyboard(nullptr);
-    SetSuppressKeysWhenActive(false);
-    SetSuppressKeyInWhenActive(false);
-    SetApplicationActive(false);
+  KeyAction() {
+    SetKeyboard(&keyboard);
+    record.Context = &context;
   }
+  ~KeyAction() override { SetKeyboard(nullptr); }
 
   static std::unique_ptr<TTransKeyAction> Read(std::string_view text, bool incoming = false) {
     auto action = std::make_unique<TTransKeyAction>(incoming);
@@ -49,6 +47,7 @@ class KeyAction : public ::testing::Test {
 
   TRecordingKeyboard keyboard;
   test::TManualTimers timers;
+  TGlobalTranslateParams context;
   TTransExecRec record;
 };
 
@@ -227,11 +226,11 @@ TEST_F(KeyAction, NothingIsSentWithoutKeys) {
 
 TEST_F(KeyAction, SuppressedWhileThisProgramIsActive) {
   auto press = Read("KSQ10001041");
-  SetSuppressKeysWhenActive(true);
-  SetApplicationActive(true);
+  context.Keys.SetSuppressKeysWhenActive(true);
+  context.Keys.SetApplicationActive(true);
   EXPECT_FALSE(Execute(*press));
   EXPECT_TRUE(keyboard.Calls().empty());
-  SetApplicationActive(false);
+  context.Keys.SetApplicationActive(false);
   EXPECT_TRUE(Execute(*press));
   EXPECT_EQ(keyboard.Calls().size(), 2u);
 }
@@ -267,16 +266,16 @@ TEST_F(KeyAction, IncomingIgnoredWhileThisProgramIsActive) {
   auto action = Read("KSQ10001041", true);
   TTransEventRec event;
   event.Key = KeyStrokeInfoFromMessage(0x41, 0x001E0001);
-  SetSuppressKeyInWhenActive(true);
+  event.Context = &context;
+  context.Keys.SetSuppressKeyInWhenActive(true);
   EXPECT_TRUE(action->MatchIncoming(event));
-  SetApplicationActive(true);
+  context.Keys.SetApplicationActive(true);
   EXPECT_FALSE(action->MatchIncoming(event));
-  SetSuppressKeyInWhenActive(false);
+  context.Keys.SetSuppressKeyInWhenActive(false);
   EXPECT_TRUE(action->MatchIncoming(event));
 }
 
 TEST_F(KeyAction, LogsWhatMatchedAndWhatWasSent) {
-  TGlobalTranslateParams context;
   test::TLogMainThread mainThread(context);
   test::TRecordingLog log;
   context.SetLogOutput(&log);
@@ -286,11 +285,10 @@ TEST_F(KeyAction, LogsWhatMatchedAndWhatWasSent) {
   event.PresetIndex = 1;
   event.Key = KeyStrokeInfoFromMessage(0x41, 0x001E0001);
   EXPECT_TRUE(action->MatchIncoming(event));
-  record.Context = &context;
   record.EntryIndex = 3;
   EXPECT_TRUE(Execute(*action));
-  SetSuppressKeysWhenActive(true);
-  SetApplicationActive(true);
+  context.Keys.SetSuppressKeysWhenActive(true);
+  context.Keys.SetApplicationActive(true);
   EXPECT_FALSE(Execute(*action));
   mainThread.Deliver();
   EXPECT_EQ(log.Lines, (std::vector<std::string>{"IN 1.0: Key down: A", "OUT 0.3: Key down: A"}));

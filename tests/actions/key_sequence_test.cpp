@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "actions/key_name_table.h"
-#include "engine/errors.h"
+#include "base/errors.h"
 #include "platform/fake/recording_keyboard.h"
 #include "support/alloc_counter.h"
 

@@ -8,11 +8,11 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/errors.h"
+#include "base/errors.h"
+#include "base/text_helpers.h"
 #include "engine/event_records.h"
 #include "engine/none_action.h"
 #include "engine/preset_handler.h"
-#include "engine/text_helpers.h"
 #include "engine/trans_list.h"
 #include "engine/translate_params.h"
 #include "support/alloc_counter.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "engine/errors.h"
+#include "base/errors.h"
 #include "platform/fake/fake_window_system.h"
 
 namespace korvane {

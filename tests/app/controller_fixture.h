@@ -15,7 +15,7 @@
 #include "app/headless_message_boxes.h"
 #include "app/kv_high_level.h"
 #include "app/program_arguments.h"
-#include "engine/main_thread.h"
+#include "base/main_thread.h"
 #include "midi/midi_alias.h"
 #include "midi/midi_manager.h"
 #include "midi/midi_router.h"

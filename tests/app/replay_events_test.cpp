@@ -4,7 +4,7 @@
 
 #include <sstream>
 
-#include "engine/errors.h"
+#include "base/errors.h"
 
 namespace korvane {
 namespace {

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "base/errors.h"
 #include "engine/action_registry.h"
-#include "engine/errors.h"
 #include "engine/event_records.h"
 #include "engine/none_action.h"
 #include "engine/unknown_action.h"

@@ -8,8 +8,8 @@
 #include <thread>
 #include <vector>
 
+#include "base/main_thread.h"
 #include "engine/action_registry.h"
-#include "engine/main_thread.h"
 #include "engine/trans_engine.h"
 #include "engine/trans_list.h"
 #include "engine_test_support.h"

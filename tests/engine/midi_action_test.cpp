@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "base/errors.h"
 #include "engine/action_registry.h"
-#include "engine/errors.h"
 #include "engine/event_records.h"
 #include "engine/midi_message_text.h"
 #include "engine/midi_port_choice.h"

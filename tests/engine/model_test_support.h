@@ -8,9 +8,9 @@
 #include <thread>
 #include <vector>
 
+#include "base/errors.h"
+#include "base/log_output.h"
 #include "engine/action_registry.h"
-#include "engine/errors.h"
-#include "engine/log_output.h"
 #include "engine/trans_action.h"
 
 namespace korvane::test {

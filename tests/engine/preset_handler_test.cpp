@@ -37,14 +37,14 @@ class PresetHandler : public ::testing::Test {
     project.OnPresetChanged = [this](TPresetHandler&, TTransList* preset) {
       events.push_back("preset " + (preset != nullptr ? preset->Name : std::string("none")));
     };
-    listener = TPresetHandler::AddChangeListener([this](TPresetHandler& sender) {
+    listener = project.AddChangeListener([this](TPresetHandler& sender) {
       EXPECT_EQ(&sender, &project);
       events.push_back("listener");
     });
   }
 
   void TearDown() override {
-    TPresetHandler::RemoveChangeListener(listener);
+    project.RemoveChangeListener(listener);
     context.SetLogOutput(nullptr);
   }
 
@@ -375,7 +375,7 @@ TEST_F(PresetHandler, TimerActionsAndRoutesReachTheProject) {
 TEST_F(PresetHandler, WalksNeverSeeAPresetListInMidChange) {
   project.OnPresetChanged = nullptr;
   project.OnPresetListChanged = nullptr;
-  TPresetHandler::RemoveChangeListener(listener);
+  project.RemoveChangeListener(listener);
   auto walk = [this] {
     TSharedLockGuard guard(projectLock, false);
     for (int p = 0; p < project.Count(); ++p) {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/log_output.h"
+#include "base/log_output.h"
 #include "engine/rule_parser.h"
 #include "engine/translate_params.h"
 #include "midi/log_dispatcher.h"

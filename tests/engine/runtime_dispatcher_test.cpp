@@ -8,7 +8,7 @@
 #include <thread>
 #include <vector>
 
-#include "engine/main_thread.h"
+#include "base/main_thread.h"
 #include "engine/shared_lock.h"
 #include "engine/trans_list.h"
 #include "engine_test_support.h"

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "base/errors.h"
 #include "engine/action_registry.h"
-#include "engine/errors.h"
 #include "engine/event_records.h"
 #include "engine/timer_manager.h"
 #include "engine/translate_params.h"
@@ -167,13 +167,17 @@ class TimerNameHook : public ::testing::Test {
     int32_t Id;
   };
   TimerNameHook() {
-    SetTimerNameHook([this](const TTransTimerAction& action, const std::string& name, int32_t id) {
-      Calls.push_back({&action, name, id});
-    });
+    handle_ = AddTimerNameHook(
+        [this](const TTransTimerAction& action, const std::string& name, int32_t id) {
+          Calls.push_back({&action, name, id});
+        });
   }
-  ~TimerNameHook() override { SetTimerNameHook(nullptr); }
+  ~TimerNameHook() override { RemoveTimerNameHook(handle_); }
 
   std::vector<TCall> Calls;
+
+ private:
+  int handle_ = -1;
 };
 
 TEST_F(TimerNameHook, HearsEveryNewIdOfAnAction) {

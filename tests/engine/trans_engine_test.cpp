@@ -11,9 +11,9 @@
 #include <thread>
 #include <vector>
 
+#include "base/activity_flags.h"
+#include "base/main_thread.h"
 #include "engine/action_registry.h"
-#include "engine/activity_flags.h"
-#include "engine/main_thread.h"
 #include "engine/timer_action.h"
 #include "engine/trans_list.h"
 #include "engine_test_support.h"

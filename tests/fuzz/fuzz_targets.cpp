@@ -3,14 +3,16 @@
 #include <algorithm>
 #include <exception>
 #include <memory>
+#include <optional>
 
 #include "actions/action_registration.h"
+#include "base/errors.h"
 #include "engine/action_registry.h"
-#include "engine/errors.h"
 #include "engine/ini_file.h"
 #include "engine/preset_handler.h"
 #include "engine/trans_action.h"
 #include "engine/translate_params.h"
+#include "midi/aliases_and_routes.h"
 
 namespace korvane::fuzz {
 
@@ -18,6 +20,9 @@ namespace {
 
 // Load the text into a fresh project and save it again.
 std::string LoadAndSave(std::string_view text) {
+  // A fuzzer program has none of its own; the tests that replay the corpus have theirs.
+  std::optional<TAliasesAndRoutes> aliasesAndRoutes;
+  if (TProcessInstance<TMidiRouter>::Get() == nullptr) aliasesAndRoutes.emplace();
   TGlobalTranslateParams context;
   TPresetHandler project(context, {});
   project.Load(TIniFile::FromText(text), "fuzz.kvpj", false, false, nullptr);

@@ -10,7 +10,7 @@
 #include <thread>
 #include <vector>
 
-#include "engine/main_thread.h"
+#include "base/main_thread.h"
 #include "midi/logger.h"
 #include "support/alloc_counter.h"
 #include "support/watched_loop.h"

@@ -2,7 +2,7 @@
 #include <vector>
 
 #include "alias_fixture.h"
-#include "engine/errors.h"
+#include "base/errors.h"
 
 namespace korvane {
 namespace {

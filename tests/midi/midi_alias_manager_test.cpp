@@ -2,7 +2,7 @@
 #include <vector>
 
 #include "alias_fixture.h"
-#include "engine/section_store.h"
+#include "base/section_store.h"
 
 namespace korvane {
 namespace {

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/section_store.h"
+#include "base/section_store.h"
 #include "midi/midi_errors.h"
 #include "midi/midi_router.h"
 #include "midi/virtual_midi_ports.h"

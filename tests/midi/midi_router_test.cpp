@@ -1,7 +1,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/section_store.h"
+#include "base/section_store.h"
 #include "router_fixture.h"
 
 namespace korvane {

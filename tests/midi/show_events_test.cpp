@@ -9,8 +9,8 @@
 #include <memory>
 #include <vector>
 
-#include "engine/activity_flags.h"
-#include "engine/main_thread.h"
+#include "base/activity_flags.h"
+#include "base/main_thread.h"
 #include "midi/activity_lamps.h"
 #include "support/alloc_counter.h"
 #include "support/watched_loop.h"

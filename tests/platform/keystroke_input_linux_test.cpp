@@ -5,8 +5,8 @@
 
 #include "actions/action_registration.h"
 #include "actions/hook_manager.h"
+#include "base/main_thread.h"
 #include "engine/ini_file.h"
-#include "engine/main_thread.h"
 #include "engine/preset_handler.h"
 #include "engine/trans_engine.h"
 #include "platform/library_loader.h"
@@ -34,7 +34,7 @@ constexpr const char* kProject =
 // A machine where the watch library is not installed: the program loads it by name, beside
 // the program and then in the system's places.
 TEST(KeystrokeInputWithoutTheLibrary, AProjectWithKeystrokeTriggersLoadsAndWorks) {
-  if (SystemLibraryLoader().Load(TTransHookManager::kLibraryName)) {
+  if (CreateSystemLibraryLoader()->Load(TTransHookManager::kLibraryName)) {
     GTEST_SKIP() << "the watch library is installed on this machine";
   }
   RegisterAllActions();
@@ -44,7 +44,8 @@ TEST(KeystrokeInputWithoutTheLibrary, AProjectWithKeystrokeTriggersLoadsAndWorks
   engine.Context().MidiOut = &midi;
   test::TRecordingLog log;
   engine.Context().SetLogOutput(&log);
-  TTransHookManager manager(loop, SystemLibraryLoader());
+  const std::unique_ptr<TLibraryLoader> loader = CreateSystemLibraryLoader();
+  TTransHookManager manager(loop, *loader);
   std::vector<std::string> boxes;
   manager.Watch.ShowError = [&](const std::string& text) { boxes.push_back(text); };
   manager.SetEngine(&engine);

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "base/main_thread.h"
 #include "engine/action_registry.h"
 #include "engine/engine_midi_wiring.h"
-#include "engine/main_thread.h"
 #include "engine/trans_engine.h"
 #include "engine/trans_list.h"
 #include "jack_harness/jack_test_server.h"

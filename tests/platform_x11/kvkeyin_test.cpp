@@ -16,7 +16,7 @@
 #include "actions/action_registration.h"
 #include "actions/hook_manager.h"
 #include "actions/watch.h"
-#include "engine/main_thread.h"
+#include "base/main_thread.h"
 #include "engine/preset_handler.h"
 #include "engine/trans_engine.h"
 #include "platform/library_loader.h"
@@ -51,7 +51,7 @@ class KVKeyIn : public ::testing::Test {
 
   // A watch over the library file that records what reaches the main thread.
   std::unique_ptr<TWatch> MakeWatch(const std::string& file, TKeys& keys) {
-    auto watch = std::make_unique<TWatch>(SystemLibraryLoader(), loop);
+    auto watch = std::make_unique<TWatch>(*loader, loop);
     watch->LibraryName = file;
     watch->OnKey = [&keys](TWatch&, uint8_t virtualKey, uint32_t flags) {
       keys.emplace_back(virtualKey, flags);
@@ -75,6 +75,7 @@ class KVKeyIn : public ::testing::Test {
   std::unique_ptr<TXvfbServer> server;
   std::unique_ptr<TX11TestDisplay> display;
   TMainThreadLoop loop;
+  const std::unique_ptr<TLibraryLoader> loader = CreateSystemLibraryLoader();
   std::vector<std::string> boxes;
 };
 
@@ -156,7 +157,7 @@ TEST_F(KVKeyIn, AKeystrokeTriggerSendsMidi) {
   engine.SetOnEvent([&](TTransEngine&, const TTransEventRec& event) {
     if (event.Kind == kKindKeystroke) ++keyEvents;
   });
-  TTransHookManager manager(loop, SystemLibraryLoader());
+  TTransHookManager manager(loop, *loader);
   manager.Watch.LibraryName = kLibrary;
   manager.SetEngine(&engine);
 
@@ -184,7 +185,8 @@ TEST(KVKeyInWithoutDisplay, WatchingDoesNotStartAndNobodyIsBlamed) {
   unsetenv("DISPLAY");
   TMainThreadLoop loop;
   std::vector<std::string> boxes;
-  TWatch watch(SystemLibraryLoader(), loop);
+  const std::unique_ptr<TLibraryLoader> loader = CreateSystemLibraryLoader();
+  TWatch watch(*loader, loop);
   watch.LibraryName = kLibrary;
   watch.ShowError = [&](const std::string& text) { boxes.push_back(text); };
   EXPECT_EQ(watch.Start(KVKEYIN_KEYBOARD), 0);

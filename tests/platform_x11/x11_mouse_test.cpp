@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "actions/mouse_action.h"
+#include "base/text_helpers.h"
 #include "engine/event_records.h"
-#include "engine/text_helpers.h"
 #include "x11_test_display.h"
 #include "xvfb_server.h"
 

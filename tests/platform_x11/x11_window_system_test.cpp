@@ -10,8 +10,8 @@
 
 #include "actions/message_action.h"
 #include "actions/target_window.h"
+#include "base/text_helpers.h"
 #include "engine/event_records.h"
-#include "engine/text_helpers.h"
 #include "engine/translate_params.h"
 #include "support/test_log_outputs.h"
 #include "x11_test_display.h"

@@ -5,9 +5,9 @@
 #include <string_view>
 #include <vector>
 
+#include "base/log_output.h"
+#include "base/main_thread.h"
 #include "engine/line_buffer.h"
-#include "engine/log_output.h"
-#include "engine/main_thread.h"
 #include "engine/translate_params.h"
 #include "midi/logger.h"
 

@@ -5,7 +5,7 @@
 #include <functional>
 #include <thread>
 
-#include "engine/main_thread.h"
+#include "base/main_thread.h"
 
 namespace korvane::test {
 

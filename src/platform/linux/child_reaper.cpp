@@ -27,11 +27,6 @@ bool Reap(pid_t pid) {
 
 }  // namespace
 
-TChildReaper& TChildReaper::Instance() {
-  static TChildReaper reaper;
-  return reaper;
-}
-
 TChildReaper::~TChildReaper() {
   {
     std::lock_guard guard(lock_);

@@ -14,9 +14,6 @@ namespace korvane {
 // Only the children handed over are reaped, so other parts of the program keep theirs.
 class TChildReaper {
  public:
-  // The process's reaper, alive until the process ends.
-  static TChildReaper& Instance();
-
   TChildReaper() = default;
   // Stops the thread; children still running are left to the system.
   ~TChildReaper();

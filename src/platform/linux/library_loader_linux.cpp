@@ -41,9 +41,8 @@ class TDlLoader final : public TLibraryLoader {
 
 }  // namespace
 
-TLibraryLoader& SystemLibraryLoader() {
-  static TDlLoader loader;
-  return loader;
+std::unique_ptr<TLibraryLoader> CreateSystemLibraryLoader() {
+  return std::make_unique<TDlLoader>();
 }
 
 }  // namespace korvane

@@ -152,7 +152,7 @@ bool TLinuxShell::Spawn(const std::string& program, std::vector<std::string> arg
     SetError(error, program + ": " + ErrnoText(result));
     return false;
   }
-  TChildReaper::Instance().Adopt(pid);
+  reaper_.Adopt(pid);
   return true;
 }
 

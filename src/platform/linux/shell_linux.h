@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/linux/child_reaper.h"
 #include "platform/shell.h"
 
 namespace korvane {
@@ -28,6 +29,8 @@ class TLinuxShell final : public TShell {
              std::string* error);
 
   std::string opener_;
+  // Its thread ends with the shell; children still running then are left to the system.
+  TChildReaper reaper_;
 };
 
 }  // namespace korvane

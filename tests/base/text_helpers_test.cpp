@@ -1,8 +1,8 @@
-#include "engine/text_helpers.h"
+#include "base/text_helpers.h"
 
 #include <gtest/gtest.h>
 
-#include "engine/errors.h"
+#include "base/errors.h"
 
 namespace korvane {
 namespace {

@@ -4,14 +4,14 @@
 #include <string_view>
 #include <vector>
 
+#include "base/activity_flags.h"
+#include "base/main_thread.h"
 #include "engine/action_registry.h"
-#include "engine/activity_flags.h"
 #include "engine/engine_midi_wiring.h"
-#include "engine/main_thread.h"
 #include "engine/trans_engine.h"
 #include "engine/trans_list.h"
+#include "midi/midi_manager_fixture.h"
 #include "midi/midi_router.h"
-#include "midi_manager_fixture.h"
 #include "support/alloc_counter.h"
 
 namespace korvane {

@@ -3,7 +3,7 @@
 #include <thread>
 #include <vector>
 
-#include "engine/main_thread.h"
+#include "base/main_thread.h"
 
 namespace korvane {
 namespace {

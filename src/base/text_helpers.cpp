@@ -1,6 +1,6 @@
-#include "engine/text_helpers.h"
+#include "base/text_helpers.h"
 
-#include "engine/errors.h"
+#include "base/errors.h"
 
 namespace korvane {
 

@@ -1,4 +1,4 @@
-#include "engine/section_store.h"
+#include "base/section_store.h"
 
 #include <cctype>
 

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "engine/trans_action.h"
+#include "base/action_kind.h"
 
 // The activity word: bits OR-ed together while an event is processed or a queued action runs,
 // reported to the activity lamps afterwards.
