@@ -102,6 +102,13 @@ void TKVHighLevel::EnsureState(uint8_t target) {
 void TKVHighLevel::CreateEngine() {
   if (state_ > kCreated) return;
   Message("Process started", kInformation);
+  // Set before the engine exists, so that no project notification finds it unset.
+  // Another instance holding the keystroke input is the user's to know.
+  if (setup_.HookManager != nullptr) {
+    setup_.HookManager->Watch.ShowError = [this](const std::string& text) {
+      ErrorBox(*setup_.Boxes, text);
+    };
+  }
   engine_ = std::make_unique<TTransEngine>(*setup_.MainThread, setup_.Timers);
   engine_->SetErrorOutput([this](const std::string& text) { ReportError(text); });
   RouteLog();
@@ -129,7 +136,10 @@ void TKVHighLevel::Shutdown() {
   if (hadEngine) {
     // Closed inputs deliver nothing more, so the engine can go.
     DisconnectEngineFromPorts(Ports());
-    if (setup_.HookManager != nullptr) setup_.HookManager->SetEngine(nullptr);
+    if (setup_.HookManager != nullptr) {
+      setup_.HookManager->SetEngine(nullptr);
+      setup_.HookManager->Watch.ShowError = nullptr;
+    }
     engine_.reset();
   }
   commandLine_.reset();
