@@ -278,6 +278,8 @@ bool TKVHighLevel::SaveSettings(bool toRegistry, bool toFile) {
       const std::unique_ptr<TSettingsStore> store = open();
       WriteSettings(*store);
       store->Flush();
+      for (const std::string& refused : store->RefusedValues())
+        Message(refused, kError);
       Message("Settings saved successfully to " + store->Location() + ".", kInformation);
       saved = true;
     } catch (const std::exception& error) {
