@@ -149,7 +149,9 @@ TEST_F(X11Keyboard, AHeldKeyRepeatsWithEveryPressSentAndNeverByTheServer) {
     constexpr int kPresses = 5;
     for (int i = 0; i < kPresses; ++i)
       keyboard->SendKey(0x42, 0x30, 0);
-    EXPECT_FALSE(ServerRepeats(display->Get(), b)) << "while held";
+    // The keyboard's requests travel on a connection of its own.
+    EXPECT_TRUE(display->PollUntil([&] { return !ServerRepeats(display->Get(), b); }))
+        << "while held";
     keyboard->SendKey(0x42, 0x30, TKeyboard::kKeyUp);
     const std::vector<std::string> seen = Transitions(2 * kPresses);
     std::vector<std::string> expected;
@@ -158,7 +160,8 @@ TEST_F(X11Keyboard, AHeldKeyRepeatsWithEveryPressSentAndNeverByTheServer) {
       expected.emplace_back("release b");
     }
     EXPECT_EQ(seen, expected);
-    EXPECT_TRUE(ServerRepeats(display->Get(), b)) << "given back";
+    EXPECT_TRUE(display->PollUntil([&] { return ServerRepeats(display->Get(), b); }))
+        << "given back";
   }
 }
 
@@ -166,7 +169,7 @@ TEST_F(X11Keyboard, AKeyLeftHeldIsLetGoWithItsRepeatWhenTheKeyboardCloses) {
   const KeyCode b = XKeysymToKeycode(display->Get(), XK_b);
   FocusedWindow();
   keyboard->SendKey(0x42, 0x30, 0);
-  EXPECT_FALSE(ServerRepeats(display->Get(), b));
+  EXPECT_TRUE(display->PollUntil([&] { return !ServerRepeats(display->Get(), b); }));
   SetKeyboard(nullptr);
   keyboard.reset();
   EXPECT_EQ(Transitions(2), (std::vector<std::string>{"press b", "release b"}));
