@@ -7,7 +7,7 @@ packages=(
   cmake ninja-build g++ pkg-config clang-format clang
   qt6-base-dev
   libjack-jackd2-dev librtmidi-dev libasound2-dev
-  libx11-dev libxtst-dev
+  libx11-dev libxtst-dev libxrandr-dev
   libgtest-dev libgmock-dev libbenchmark-dev xvfb jackd2
 )
 

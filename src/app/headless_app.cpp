@@ -86,16 +86,15 @@ class THeadlessRun {
     controller.Ports().Rescan(false, false);
     const bool loaded = controller.LoadProject(false, false);
     controller.Start();
-    int status = kExitOk;
-    if (projectWanted && !loaded) {
-      status = kExitFailure;
+    // A project that cannot be loaded has been reported; ports, MIDI Thru and virtual ports
+    // run on without it, so that an unattended start is not left doing nothing. A replay
+    // still fails, since it did not replay into the project it was given.
+    const int status = projectWanted && !loaded && Replaying() ? kExitFailure : kExitOk;
+    if (Replaying()) {
+      Replay(events);
     } else {
-      if (Replaying()) {
-        Replay(events);
-      } else {
-        RunUntilStopped();
-        if (options_.SaveSettings) controller_->SaveSettingsWhereLoaded();
-      }
+      RunUntilStopped();
+      if (options_.SaveSettings) controller_->SaveSettingsWhereLoaded();
     }
     controller.Shutdown();
     mainLoop_.ServePending();
@@ -190,7 +189,9 @@ class THeadlessRun {
     };
     controller.OnSaveSettings = [&controller](TSettingsStore& writer) {
       TTransEngine* engine = controller.Engine();
-      const std::string project = engine != nullptr ? engine->Project().FileName : "";
+      std::string project = engine != nullptr ? engine->Project().FileName : "";
+      // One that could not be loaded is still the one to try at the next start.
+      if (project.empty()) project = controller.ProjectFile();
       // The next run may start in another folder.
       std::error_code error;
       const std::filesystem::path path =
@@ -222,13 +223,11 @@ class THeadlessRun {
     open(options_.LoopbackIns, true);
   }
 
+  // One line per message, in the order sent across the outputs.
   void PrintSent() {
     if (loopback_ == nullptr) return;
-    for (const std::string& name : options_.LoopbackOuts) {
-      for (const std::vector<uint8_t>& message : loopback_->TakeSent(name)) {
-        out_ << name << ": " << HexDump(message.data(), message.size()) << '\n';
-      }
-    }
+    for (const TLoopbackMidiSystem::TSentMessage& message : loopback_->TakeAllSent())
+      out_ << message.Output << ": " << HexDump(message.Bytes.data(), message.Bytes.size()) << '\n';
     out_.flush();
   }
 

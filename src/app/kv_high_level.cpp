@@ -102,6 +102,13 @@ void TKVHighLevel::EnsureState(uint8_t target) {
 void TKVHighLevel::CreateEngine() {
   if (state_ > kCreated) return;
   Message("Process started", kInformation);
+  // Set before the engine exists, so that no project notification finds it unset.
+  // Another instance holding the keystroke input is the user's to know.
+  if (setup_.HookManager != nullptr) {
+    setup_.HookManager->Watch.ShowError = [this](const std::string& text) {
+      ErrorBox(*setup_.Boxes, text);
+    };
+  }
   engine_ = std::make_unique<TTransEngine>(*setup_.MainThread, setup_.Timers);
   engine_->SetErrorOutput([this](const std::string& text) { ReportError(text); });
   RouteLog();
@@ -132,6 +139,7 @@ void TKVHighLevel::Shutdown() {
       setup_.HookManager->SetEngine(nullptr);
       // Its watching thread and display go now, not when the process ends.
       setup_.HookManager->Watch.Unload();
+      setup_.HookManager->Watch.ShowError = nullptr;
     }
     engine_.reset();
   }
@@ -271,6 +279,8 @@ bool TKVHighLevel::SaveSettings(bool toRegistry, bool toFile) {
       const std::unique_ptr<TSettingsStore> store = open();
       WriteSettings(*store);
       store->Flush();
+      for (const std::string& refused : store->RefusedValues())
+        Message(refused, kError);
       Message("Settings saved successfully to " + store->Location() + ".", kInformation);
       saved = true;
     } catch (const std::exception& error) {

@@ -15,12 +15,14 @@ void OnStopSignal(int) {
   korvane::RequestHeadlessStop();
 }
 
+// A closed terminal or a service manager's reload (SIGHUP) stops in order too, so that the
+// settings are saved; there is nothing a reload could reread that a restart would not.
 void CatchStopSignals() {
   struct sigaction action = {};
   action.sa_handler = OnStopSignal;
   sigemptyset(&action.sa_mask);
-  sigaction(SIGINT, &action, nullptr);
-  sigaction(SIGTERM, &action, nullptr);
+  for (int signal : {SIGINT, SIGTERM, SIGHUP})
+    sigaction(signal, &action, nullptr);
 }
 
 }  // namespace

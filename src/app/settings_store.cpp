@@ -1,6 +1,7 @@
 #include "app/settings_store.h"
 
 #include <filesystem>
+#include <stdexcept>
 #include <system_error>
 #include <utility>
 
@@ -62,9 +63,29 @@ class TIniStore : public TSettingsStore {
       names.push_back(content_.Section(i).Name());
     return names;
   }
+  std::vector<std::string> RefusedValues() const override { return refused_; }
 
  protected:
+  // Writes into `ini` and returns the value written: a value that an INI line cannot hold is
+  // written empty instead, which the readers of the indexed lists pass over without ending
+  // the list, and is reported.
+  std::string WriteStorable(TIniFile& ini, std::string_view section, std::string_view key,
+                            std::string_view value) {
+    try {
+      ini.WriteString(section, key, value);
+      return std::string(value);
+    } catch (const std::invalid_argument& error) {
+      ini.WriteString(section, key, "");
+      refused_.push_back(std::string(error.what()) + " in section \"" + std::string(section) +
+                         "\"; it is saved empty.");
+      return {};
+    }
+  }
+
   TIniFile content_;
+
+ private:
+  std::vector<std::string> refused_;
 };
 
 // The settings key: an INI file read when opened. Changes are recorded and replayed on the
@@ -137,9 +158,12 @@ class TRegistryStore final : public TIniStore {
     if (!forWriting_) {
       throw ESettingsError("The settings key \"" + fileName_ + "\" is open for reading only");
     }
-    // Applied here first, so that a value an INI line cannot hold is refused before it is
-    // recorded.
-    change.ApplyTo(content_);
+    // Applied here first, so that what is recorded is what an INI line can hold.
+    if (change.Kind == TChange::Write) {
+      change.Value = WriteStorable(content_, change.Section, change.Key, change.Value);
+    } else {
+      change.ApplyTo(content_);
+    }
     changes_.push_back(std::move(change));
   }
 
@@ -155,7 +179,7 @@ class TFileStore final : public TIniStore {
 
   void WriteString(std::string_view section, std::string_view key,
                    std::string_view value) override {
-    content_.WriteString(section, key, value);
+    WriteStorable(content_, section, key, value);
   }
   void DeleteKey(std::string_view section, std::string_view key) override {
     content_.DeleteKey(section, key);

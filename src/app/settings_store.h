@@ -35,6 +35,9 @@ class TSettingsStore : public TSectionStore {
   // The place it reads and writes, for messages: kRegistryLocation for the settings key, else
   // the file's path.
   virtual std::string Location() const = 0;
+  // One message for each value written empty since the store was opened, because an INI line
+  // cannot hold it (a line break): everything else is still stored.
+  virtual std::vector<std::string> RefusedValues() const = 0;
 };
 
 // Typed access. Booleans are stored as "1" and "0" and read as integers (any value other than

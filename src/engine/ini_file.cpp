@@ -17,19 +17,49 @@ namespace {
 constexpr std::string_view kLineEnd = "\r\n";
 constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
 
+bool IsBlank(char c) {
+  return c == ' ' || c == '\t';
+}
+
+std::string_view TrimBlanks(std::string_view text) {
+  while (!text.empty() && IsBlank(text.front()))
+    text.remove_prefix(1);
+  while (!text.empty() && IsBlank(text.back()))
+    text.remove_suffix(1);
+  return text;
+}
+
+// `line` without the blanks around it.
 bool ReadsAsSectionHeader(std::string_view line) {
   return line.size() >= 2 && line.front() == '[' && line.back() == ']';
 }
 
-// A pair read back from its line gives the same pair.
+bool ReadsAsComment(std::string_view line) {
+  return line.starts_with(';');
+}
+
+// A pair read back from its line gives the same pair: the reader takes the blanks around a key
+// for a hand-written file's, and a line that reads as a comment or a section header as such.
 void CheckPair(std::string_view key, std::string_view value) {
+  const std::string line = std::string(key) + "=" + std::string(value);
+  const std::string_view trimmed = TrimBlanks(line);
   const bool fits = key.find_first_of("=\n") == std::string_view::npos &&
-                    value.find('\n') == std::string_view::npos &&
-                    !(key.starts_with('[') && value.ends_with(']'));
+                    value.find('\n') == std::string_view::npos && TrimBlanks(key) == key &&
+                    !ReadsAsComment(trimmed) && !ReadsAsSectionHeader(trimmed);
   if (!fits) {
     throw std::invalid_argument("An INI line cannot hold the value of \"" + std::string(key) +
                                 "\"");
   }
+}
+
+// The writer puts nothing between a key and "=", so blanks there mark a line written by hand
+// ("Active = 1"), whose value is read without the blanks around it as other readers do. A
+// value the writer wrote keeps its blanks.
+std::pair<std::string_view, std::string_view> ReadPair(std::string_view line, size_t equals) {
+  const std::string_view key = line.substr(0, equals);
+  std::string_view value = line.substr(equals + 1);
+  if (!key.empty() && IsBlank(key.back())) value = TrimBlanks(value);
+  return {TrimBlanks(key), value};
 }
 
 }  // namespace
@@ -82,13 +112,17 @@ TIniFile TIniFile::FromText(std::string_view text) {
     std::string_view line = text.substr(0, end);
     text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
     if (line.ends_with('\r')) line.remove_suffix(1);
-    if (ReadsAsSectionHeader(line)) {
-      section = &ini.AddSection(line.substr(1, line.size() - 2));
+    const std::string_view trimmed = TrimBlanks(line);
+    if (ReadsAsComment(trimmed)) continue;
+    if (ReadsAsSectionHeader(trimmed)) {
+      section = &ini.AddSection(trimmed.substr(1, trimmed.size() - 2));
       continue;
     }
     const size_t equals = line.find('=');
-    if (section != nullptr && equals != std::string_view::npos)
-      section->AddRead(line.substr(0, equals), line.substr(equals + 1));
+    if (section != nullptr && equals != std::string_view::npos) {
+      const auto [key, value] = ReadPair(line, equals);
+      section->AddRead(key, value);
+    }
   }
   return ini;
 }

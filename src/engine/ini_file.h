@@ -44,8 +44,8 @@ class TIniSection {
   // None when the section has no such key.
   const std::string* Find(std::string_view key) const;
   // Replaces the value of a present key in place, else appends the key. Raises
-  // std::invalid_argument for a pair that an INI line cannot hold (a line break, "=" in the
-  // key, or a line that would read as a section header).
+  // std::invalid_argument for a pair that an INI line cannot hold (a line break, "=" or
+  // blanks around the key, or a line that would read as a comment or a section header).
   void Write(std::string_view key, std::string_view value);
   void Delete(std::string_view key);
 
@@ -61,8 +61,10 @@ class TIniSection {
 
 // An INI text held in memory: named sections in square brackets, each with "key=value"
 // lines. Reads lines ending in LF or CR LF and writes CR LF. Sections and keys keep their
-// order; lines without "=" and lines before the first section are not kept. A section
-// named again continues the first one of that name.
+// order; lines without "=", comment lines (";" first) and lines before the first section are
+// not kept. A section named again continues the first one of that name. Blanks around a
+// section header line and around a key are not part of them; a value keeps its blanks unless
+// the line has blanks before its "=" ("Key = Value"), which only a hand-edited file has.
 class TIniFile : public TSectionStore {
  public:
   static TIniFile FromText(std::string_view text);

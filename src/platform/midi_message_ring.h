@@ -27,9 +27,15 @@ class TMidiMessageRing {
   size_t MaxMessage() const { return maxMessage_; }
 
   // Any thread. False when the message is empty, longer than MaxMessage or does not fit now.
-  bool Push(std::span<const uint8_t> bytes) {
-    if (bytes.empty() || bytes.size() > maxMessage_) return false;
-    const uint64_t count = CellsFor(bytes.size());
+  bool Push(std::span<const uint8_t> bytes) { return Push({}, bytes); }
+
+  // Any thread. One message of `prefix` followed by `bytes` (a stamp that the consumer takes
+  // off again, say), so that a producer need not copy them together first. False as above,
+  // `bytes` being empty or the two together too long.
+  bool Push(std::span<const uint8_t> prefix, std::span<const uint8_t> bytes) {
+    const size_t length = prefix.size() + bytes.size();
+    if (bytes.empty() || length > maxMessage_) return false;
+    const uint64_t count = CellsFor(length);
     uint64_t position = tail_.load(std::memory_order_relaxed);
     do {
       // Not a difference: a position read before the consumer moved past it would wrap round
@@ -37,18 +43,11 @@ class TMidiMessageRing {
       if (position + count > head_.load(std::memory_order_acquire) + mask_ + 1) return false;
     } while (!tail_.compare_exchange_weak(position, position + count, std::memory_order_relaxed));
 
-    TCell& first = Cell(position);
-    const auto length = static_cast<uint32_t>(bytes.size());
-    std::memcpy(first.Bytes, &length, sizeof length);
-    const size_t head = std::min(bytes.size(), kFirstBytes);
-    std::memcpy(first.Bytes + sizeof length, bytes.data(), head);
-    size_t done = head;
-    for (uint64_t i = 1; i < count; ++i) {
-      const size_t part = std::min(bytes.size() - done, kCellBytes);
-      std::memcpy(Cell(position + i).Bytes, bytes.data() + done, part);
-      done += part;
-    }
-    first.Marker.store(position + 1, std::memory_order_release);
+    const auto stored = static_cast<uint32_t>(length);
+    std::memcpy(Cell(position).Bytes, &stored, sizeof stored);
+    Store(position, 0, prefix);
+    Store(position, prefix.size(), bytes);
+    Cell(position).Marker.store(position + 1, std::memory_order_release);
     return true;
   }
 
@@ -94,6 +93,25 @@ class TMidiMessageRing {
     return 1 + (length > kFirstBytes ? (length - kFirstBytes + kCellBytes - 1) / kCellBytes : 0);
   }
   TCell& Cell(uint64_t position) { return cells_[position & mask_]; }
+  // Copies `bytes` into the message at `position`, from its byte `offset` on.
+  void Store(uint64_t position, size_t offset, std::span<const uint8_t> bytes) {
+    for (size_t done = 0; done < bytes.size();) {
+      const size_t at = offset + done;
+      uint8_t* target = nullptr;
+      size_t room = 0;
+      if (at < kFirstBytes) {
+        target = Cell(position).Bytes + sizeof(uint32_t) + at;
+        room = kFirstBytes - at;
+      } else {
+        const size_t later = at - kFirstBytes;
+        target = Cell(position + 1 + later / kCellBytes).Bytes + later % kCellBytes;
+        room = kCellBytes - later % kCellBytes;
+      }
+      const size_t part = std::min(room, bytes.size() - done);
+      std::memcpy(target, bytes.data() + done, part);
+      done += part;
+    }
+  }
   const TCell& Cell(uint64_t position) const { return cells_[position & mask_]; }
 
   const uint64_t mask_;

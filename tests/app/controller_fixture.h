@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "actions/action_registration.h"
+#include "actions/hook_manager.h"
 #include "app/headless_message_boxes.h"
 #include "app/kv_high_level.h"
 #include "app/program_arguments.h"
@@ -70,6 +71,7 @@ class ControllerTest : public ::testing::Test {
     };
     setup.RescanTimer = rescanTimer;
     setup.OpenUsedPortsOnLoad = openUsedPortsOnLoad;
+    setup.HookManager = hookManager;
     setup.DebugOutput = [this](std::string_view line) { debugOutput.emplace_back(line); };
     setup.ProgramFile = ProgramFile();
     setup.MachineAutostartFolder = folder.File("xdg-autostart");
@@ -110,6 +112,8 @@ class ControllerTest : public ::testing::Test {
   // Given to the controller when set before Make.
   std::function<std::unique_ptr<TOneShotTimer>()> rescanTimer;
   bool openUsedPortsOnLoad = false;
+  // Given to the controller when set before Make; must outlive it.
+  TTransHookManager* hookManager = nullptr;
   // Owned by the controller.
   TInProcessVirtualBus* bus = nullptr;
   TLoopbackMidiSystem* midi = nullptr;

@@ -2,9 +2,11 @@
 
 #include <thread>
 
+#include "actions/hook_manager.h"
 #include "controller_fixture.h"
 #include "engine/trans_engine.h"
 #include "engine/translate_params.h"
+#include "platform/fake/fake_watch_library.h"
 
 namespace korvane {
 namespace {
@@ -14,6 +16,31 @@ using test::TMessages;
 using TLines = std::vector<std::string>;
 
 using ControllerMessages = ControllerTest;
+
+// A second instance of the program on the same display: the watch library's receiver is taken.
+class ControllerKeystrokeInput : public ControllerTest {
+ protected:
+  ControllerKeystrokeInput() {
+    library.OtherReceiver = true;
+    hookManager = &manager;
+  }
+
+  TFakeWatchLibrary library;
+  TTransHookManager manager{loop, library};
+};
+
+// At the first notification of a project, even one without keystroke triggers; the project's
+// entries only look at MIDI.
+TEST_F(ControllerKeystrokeInput, TakingTheKeystrokeInputOverIsShownInAMessageBox) {
+  TKVHighLevel& kv = Make();
+  kv.CreateEngine();
+  kv.SetProjectFile(WriteFile("keys.kvpj", test::kProjectText));
+  ASSERT_TRUE(kv.LoadProject(false, false));
+  EXPECT_EQ(shown.str(), "Error: Another instance already uses libkvkeyin.so.\nOverriding it.\n");
+  EXPECT_NE(library.Receiver(), nullptr) << "this instance receives the keys now";
+  kv.Shutdown();
+  EXPECT_FALSE(manager.Watch.ShowError) << "the boxes end with the controller";
+}
 
 TEST_F(ControllerMessages, DetailsReachTheDebugOutputOnlyInVerboseMode) {
   TKVHighLevel& kv = Make();

@@ -95,6 +95,43 @@ TEST_F(ControllerSettings, SettingsFromTheCommandLineGoBackOnlyToTheirFile) {
   EXPECT_NE(saved.find("Name0=Drums"), std::string::npos) << saved;
 }
 
+// A port name with a line break (JACK allows one) becomes an alias like every other port.
+TEST_F(ControllerSettings, AValueALineCannotHoldIsSavedEmptyAndEverythingElseIsKept) {
+  const std::string file = WriteFile("mine.kvps", "[Current]\nShowTrayIcon=1\n");
+  TKVHighLevel& kv = MakeWithWindow();
+  TArgs args{"/settings", file};
+  kv.ParseCommandLine(args);
+  ASSERT_TRUE(kv.LoadSettings(true, true));
+  TMidiAliasManager& aliases = TMidiAliasManager::Instance();
+  aliases.AddAlias("Lead", "Synth", kAliasMidiOut);
+  aliases.AddAlias("Two\nlines", "Two\nlines", kAliasMidiOut);
+  aliases.AddAlias("Pads", "Drum pads", kAliasMidiIn);
+  shownTrayIcon = false;
+  Take();
+
+  EXPECT_TRUE(kv.SaveSettings(false, true));
+  const TMessages result = Take();
+  ASSERT_EQ(result.size(), 3u);
+  EXPECT_EQ(result[0], (std::pair<std::string, int>{
+                           "An INI line cannot hold the value of \"Name1\" in section "
+                           "\"MIDI.alias\"; it is saved empty.",
+                           2}));
+  EXPECT_EQ(result[1].first,
+            "An INI line cannot hold the value of \"Device1\" in section \"MIDI.alias\"; it is "
+            "saved empty.");
+  EXPECT_EQ(result[2].first, "Settings saved successfully to " + file + ".");
+
+  const std::string saved = ReadFile(file);
+  EXPECT_NE(saved.find("ShowTrayIcon=0"), std::string::npos) << saved;
+  EXPECT_NE(saved.find("Name0=Lead\r\nDevice0=2:Synth\r\nName1=\r\nDevice1=\r\n"),
+            std::string::npos)
+      << saved;
+  // The list goes on past the empty value.
+  aliases.LoadAliases(*OpenFileStore(file));
+  EXPECT_EQ(aliases.FindOrCreateAlias("Pads", kAliasMidiIn, false)->Device, "Drum pads");
+  EXPECT_EQ(aliases.FindOrCreateAlias("Lead", kAliasMidiOut, false)->Device, "Synth");
+}
+
 // A run with a new settings file must not overwrite the settings key it never read.
 TEST_F(ControllerSettings, ANewSettingsFileIsMadeAtExitAndTheKeyKeepsItsSettings) {
   MakeWithWindow().LoadSettings(true, true);

@@ -111,6 +111,19 @@ TEST_F(RegistryStore, StoresOpenTogetherKeepEachOthersValues) {
   EXPECT_FALSE(reader->ValueExists("LogWindow", "Top"));
 }
 
+TEST_F(RegistryStore, AValueALineCannotHoldIsWrittenEmptyAndReported) {
+  auto store = OpenRegistryStore("Maker/Product/Instance", true);
+  store->WriteString("MIDI.alias", "Name0", "Lead");
+  store->WriteString("MIDI.alias", "Name1", "two\nlines");
+  store->WriteString("MIDI.alias", "Name2", "Pads");
+  EXPECT_EQ(store->RefusedValues().size(), 1u);
+  store->Flush();
+  auto read = OpenRegistryStore("Maker/Product/Instance", false);
+  EXPECT_EQ(read->ReadString("MIDI.alias", "Name1"), "");
+  EXPECT_EQ(read->ReadString("MIDI.alias", "Name2"), "Pads");
+  EXPECT_TRUE(read->RefusedValues().empty());
+}
+
 TEST_F(RegistryStore, ErasedSectionLosesEveryValue) {
   const std::string path = WriteKeyPath();
   WriteText(RegistryFileName(path), "[MRUList]\nFile0=/a\nFile1=/b\n[Current]\nX=1\n");
@@ -158,6 +171,20 @@ TEST(FileStore, AbsentFileReadsAsEmptyAndFlushWritesIt) {
   EXPECT_TRUE(again->SectionExists("Current"));
   again->EraseSection("Current");
   EXPECT_FALSE(again->SectionExists("Current"));
+}
+
+TEST(FileStore, AValueALineCannotHoldIsWrittenEmptyAndReported) {
+  test::TTempDir dir;
+  const std::string file = dir.File("set.kvps");
+  auto store = OpenFileStore(file);
+  store->WriteString("Current", "A", "1");
+  store->WriteString("Current", "B", "two\r\nlines");
+  store->WriteString("Current", "C", "3");
+  EXPECT_EQ(store->RefusedValues(),
+            std::vector<std::string>{"An INI line cannot hold the value of \"B\" in section "
+                                     "\"Current\"; it is saved empty."});
+  store->Flush();
+  EXPECT_EQ(ReadFileText(file), "[Current]\r\nA=1\r\nB=\r\nC=3\r\n");
 }
 
 TEST(FileStore, UnwritableFileRaisesSettingsError) {

@@ -9,6 +9,7 @@
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -80,6 +81,42 @@ TEST(IniFile, SectionHeadersTakeTheWholeLineBetweenTheOuterBrackets) {
   EXPECT_EQ(ini.Section(2).Name(), "");
 }
 
+// Lines as people write them by hand, and as other INI readers read them.
+TEST(IniFile, HandWrittenBlanksAndCommentsReadAsOtherReadersReadThem) {
+  const struct {
+    const char* text;
+    const char* section;
+    const char* key;
+    const char* value;  // none: the key is not there
+  } cases[] = {
+      {"[Preset.0]\nActive = 1\n", "Preset.0", "Active", "1"},
+      {"[Project]\n  Version\t=\t2 \n", "Project", "Version", "2"},
+      {"[Project]\nVersion =2\n", "Project", "Version", "2"},
+      {"[Project]\n  Author=x\n", "Project", "Author", "x"},
+      {"[Project]\nAuthor= kept \n", "Project", "Author", " kept "},
+      {"[Preset.0] \nName=A\n", "Preset.0", "Name", "A"},
+      {"\t[Preset.0]\t\r\nName=A\r\n", "Preset.0", "Name", "A"},
+      {"[A]\nk=1\n[Preset.0]  \nk=2\n", "A", "k", "1"},
+      {"[A]\nk=1\n[Preset.0]  \nk=2\n", "Preset.0", "k", "2"},
+      {"[A]\n; k=1\nk=2\n", "A", "k", "2"},
+      {"[A]\n  ;k=1\n", "A", "k", nullptr},
+      {"[A]\n;[B]\nk=1\n", "A", "k", "1"},
+      {"; header\n[A]\nk=1\n", "A", "k", "1"},
+      {"[A]\nk=1 ; not a comment\n", "A", "k", "1 ; not a comment"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    const TIniFile ini = TIniFile::FromText(c.text);
+    const std::optional<std::string> value = ini.ReadString(c.section, c.key);
+    if (c.value == nullptr) {
+      EXPECT_EQ(value, std::nullopt);
+    } else {
+      EXPECT_EQ(value, std::string(c.value));
+    }
+  }
+  EXPECT_EQ(TIniFile::FromText("[A]\n;[B]\nk=1\n").SectionCount(), 1u);
+}
+
 TEST(IniFile, SkipsAByteOrderMarkOfUtf8) {
   const TIniFile ini = TIniFile::FromText("\xEF\xBB\xBF[Project]\nVersion=2\n");
   EXPECT_EQ(ini.ReadString("Project", "Version"), "2");
@@ -122,11 +159,19 @@ TEST(IniFile, RefusesPairsThatALineCannotHold) {
       {"bracket", "value]", true},
       {"[bracket", "", true},
       {"", "empty key", true},
+      {"blanks", " around the value\t ", true},
+      {"blank", " ", true},
+      {"semicolon", ";not a comment", true},
+      {"x;y", "semicolon in the key", true},
       {"line", "break\nhere", false},
       {"crlf", "break\r\nhere", false},
       {"a=b", "key with equals", false},
       {"new\nline", "key with break", false},
       {"[looks", "like a header]", false},
+      {"[looks", "like a header] \t", false},
+      {" leading", "blank before the key", false},
+      {"trailing\t", "blank after the key", false},
+      {";comment", "key read as a comment", false},
   };
   for (const auto& c : cases) {
     TIniFile ini;

@@ -6,7 +6,9 @@
 #include <chrono>
 #include <cstdint>
 #include <future>
+#include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "support/alloc_counter.h"
@@ -153,6 +155,34 @@ TEST_F(LoopbackMidiSystem, SentMessagesAreReadBackInOrderWithTheirOwnLength) {
   synth->Close();
   EXPECT_FALSE(synth->SendShort(0x7F4090));
   EXPECT_TRUE(midi.TakeSent("Synth").empty());
+}
+
+// What one output sent is not grouped before what another sent later.
+TEST_F(LoopbackMidiSystem, AllSentMessagesComeBackInTheOrderSentAcrossOutputs) {
+  midi.AddDevice(kOut, "Drums");
+  midi.ScanDevices();
+  const auto synth = midi.OpenOutput(0);
+  const auto drums = midi.OpenOutput(1);
+  const TBytes sysex{0xF0, 0x7D, 0x01, 0xF7};
+  ASSERT_TRUE(synth->SendShort(0x7F4090));
+  ASSERT_TRUE(drums->SendShort(0x702499));
+  ASSERT_TRUE(synth->SendLong(sysex));
+  ASSERT_TRUE(drums->SendShort(0x002499));
+  ASSERT_TRUE(synth->SendShort(0x004090));
+
+  using TSent = TLoopbackMidiSystem::TSentMessage;
+  std::vector<std::pair<std::string, TBytes>> sent;
+  for (TSent& message : midi.TakeAllSent())
+    sent.emplace_back(message.Output, message.Bytes);
+  const std::vector<std::pair<std::string, TBytes>> expected{{"Synth", {0x90, 0x40, 0x7F}},
+                                                             {"Drums", {0x99, 0x24, 0x70}},
+                                                             {"Synth", sysex},
+                                                             {"Drums", {0x99, 0x24, 0x00}},
+                                                             {"Synth", {0x90, 0x40, 0x00}}};
+  EXPECT_EQ(sent, expected);
+  EXPECT_TRUE(midi.TakeAllSent().empty());
+  ASSERT_TRUE(drums->SendShort(0xF8));
+  EXPECT_EQ(midi.TakeSent("Drums"), std::vector<TBytes>{{0xF8}}) << "read per output as well";
 }
 
 TEST_F(LoopbackMidiSystem, AFullOutputRefusesUntilReadAndARemovedOneTakesNothing) {

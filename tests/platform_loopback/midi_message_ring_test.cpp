@@ -41,6 +41,27 @@ TEST(MidiMessageRing, MessagesOfEveryShapeComeBackWhole) {
   }
 }
 
+// A prefix and the bytes read back as one message, wherever the cell borders cut them.
+TEST(MidiMessageRing, PrefixAndBytesComeBackAsOneMessage) {
+  TMidiMessageRing ring(64, 1024);
+  struct TCase {
+    size_t prefix;
+    size_t bytes;
+  };
+  const TCase cases[] = {{8, 1}, {8, 12}, {8, 13}, {20, 1}, {19, 30}, {21, 3}, {44, 24}, {8, 1016}};
+  for (const TCase& test : cases) {
+    SCOPED_TRACE(testing::Message() << test.prefix << " + " << test.bytes);
+    const auto prefix = Pattern(test.prefix, 1);
+    const auto bytes = Pattern(test.bytes, 100);
+    ASSERT_TRUE(ring.Push(prefix, bytes));
+    std::vector<uint8_t> whole = prefix;
+    whole.insert(whole.end(), bytes.begin(), bytes.end());
+    EXPECT_EQ(Pop(ring), whole);
+  }
+  EXPECT_FALSE(ring.Push(Pattern(8, 0), {})) << "no bytes";
+  EXPECT_FALSE(ring.Push(Pattern(8, 0), Pattern(1017, 0))) << "together too long";
+}
+
 TEST(MidiMessageRing, RefusesEmptyOversizedAndWhatDoesNotFitNow) {
   TMidiMessageRing ring(4, 1000);
   EXPECT_EQ(ring.MaxMessage(), 20u + 3 * 24);  // bounded by the cells

@@ -124,6 +124,58 @@ TEST_F(X11Keyboard, ScanCodesNameTheirKeysOnTheDisplay) {
   }
 }
 
+// Whether the server repeats the key by itself while it is down.
+bool ServerRepeats(Display* display, KeyCode keycode) {
+  XKeyboardState state{};
+  XGetKeyboardControl(display, &state);
+  return (state.auto_repeats[keycode / 8] & (1 << (keycode % 8))) != 0;
+}
+
+// A key-down action with a repeat of its own presses a key that it holds down again and
+// again. The server drops a press of a key that is down and repeats it at its own rate, so
+// the application saw one press and the server's repetitions.
+TEST_F(X11Keyboard, AHeldKeyRepeatsWithEveryPressSentAndNeverByTheServer) {
+  const KeyCode b = XKeysymToKeycode(display->Get(), XK_b);
+  for (const bool serverRepeat : {true, false}) {
+    SCOPED_TRACE(serverRepeat ? "server repeat on" : "server repeat off");
+    XKeyboardControl control;
+    control.auto_repeat_mode = serverRepeat ? AutoRepeatModeOn : AutoRepeatModeOff;
+    XChangeKeyboardControl(display->Get(), KBAutoRepeatMode, &control);
+    // As fast as the server repeats, so that a repetition of its own would show.
+    ASSERT_TRUE(XkbSetAutoRepeatRate(display->Get(), XkbUseCoreKbd, 1, 1));
+    XSync(display->Get(), False);
+    FocusedWindow();
+
+    constexpr int kPresses = 5;
+    for (int i = 0; i < kPresses; ++i)
+      keyboard->SendKey(0x42, 0x30, 0);
+    // The keyboard's requests travel on a connection of its own.
+    EXPECT_TRUE(display->PollUntil([&] { return !ServerRepeats(display->Get(), b); }))
+        << "while held";
+    keyboard->SendKey(0x42, 0x30, TKeyboard::kKeyUp);
+    const std::vector<std::string> seen = Transitions(2 * kPresses);
+    std::vector<std::string> expected;
+    for (int i = 0; i < kPresses; ++i) {
+      expected.emplace_back("press b");
+      expected.emplace_back("release b");
+    }
+    EXPECT_EQ(seen, expected);
+    EXPECT_TRUE(display->PollUntil([&] { return ServerRepeats(display->Get(), b); }))
+        << "given back";
+  }
+}
+
+TEST_F(X11Keyboard, AKeyLeftHeldIsLetGoWithItsRepeatWhenTheKeyboardCloses) {
+  const KeyCode b = XKeysymToKeycode(display->Get(), XK_b);
+  FocusedWindow();
+  keyboard->SendKey(0x42, 0x30, 0);
+  EXPECT_TRUE(display->PollUntil([&] { return !ServerRepeats(display->Get(), b); }));
+  SetKeyboard(nullptr);
+  keyboard.reset();
+  EXPECT_EQ(Transitions(2), (std::vector<std::string>{"press b", "release b"}));
+  EXPECT_TRUE(ServerRepeats(display->Get(), b));
+}
+
 TEST_F(X11Keyboard, CharactersAndNamesComeFromTheLayout) {
   EXPECT_EQ(keyboard->MapVirtualKey('A', TKeyboard::kVkToChar), uint32_t{'A'});
   EXPECT_EQ(keyboard->MapVirtualKey('7', TKeyboard::kVkToChar), uint32_t{'7'});

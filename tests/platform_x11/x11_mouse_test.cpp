@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <X11/extensions/Xrandr.h>
+
 #include <memory>
 #include <string>
 #include <utility>
@@ -87,6 +89,40 @@ TEST_F(X11Mouse, MovesToAPositionAndByADistance) {
   EXPECT_TRUE(PointerAt(1023, 767)) << "the far edge stays on the screen";
   Execute(MoveTo(-5, 383));
   EXPECT_TRUE(PointerAt(0, 383));
+}
+
+// Two monitors side by side on the server's one screen, the right one primary: absolute
+// moves address the right one.
+TEST_F(X11Mouse, MovesAddressThePrimaryMonitorOfSeveral) {
+  Display* display = watcher->Get();
+  const Window root = DefaultRootWindow(display);
+  auto addMonitor = [&](const char* name, int x, int width, bool primary) {
+    XRRMonitorInfo* monitor = XRRAllocateMonitor(display, 0);
+    monitor->name = watcher->Intern(name);
+    monitor->primary = primary ? True : False;
+    monitor->x = x;
+    monitor->y = 0;
+    monitor->width = width;
+    monitor->height = 768;
+    monitor->mwidth = width / 4;
+    monitor->mheight = 192;
+    XRRSetMonitor(display, root, monitor);
+    XRRFreeMonitors(monitor);
+  };
+  addMonitor("LEFT", 0, 400, false);
+  addMonitor("RIGHT", 400, 624, true);
+  XSync(display, False);
+  int count = 0;
+  XRRFreeMonitors(XRRGetMonitors(display, root, False, &count));
+  // Beside the monitor of the server's own output.
+  ASSERT_EQ(count, 3) << "the server took no monitors";
+
+  EXPECT_EQ(mouse->PrimaryScreenSize().Width, 624);
+  EXPECT_EQ(mouse->PrimaryScreenSize().Height, 768);
+  Execute(MoveTo(100, 50));
+  EXPECT_TRUE(PointerAt(500, 50));
+  Execute(MoveTo(624, 768));
+  EXPECT_TRUE(PointerAt(1023, 767)) << "the far edge of the primary monitor";
 }
 
 TEST_F(X11Mouse, ButtonsReachTheWindowUnderThePointer) {

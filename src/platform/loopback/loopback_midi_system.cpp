@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstring>
 #include <mutex>
 #include <optional>
 #include <utility>
@@ -25,12 +26,38 @@ struct TInputDevice {
   std::mutex Delivering;           // one injection at a time
 };
 
+// Every message sent is stamped with the system's next send number, so that the outputs'
+// messages can be read back in the order they were sent across outputs.
+using TSendStamp = uint64_t;
+using TSendCounter = std::atomic<TSendStamp>;
+
 struct TOutputDevice {
-  explicit TOutputDevice(std::string_view name) : Name(name) {}
+  TOutputDevice(std::string_view name, std::shared_ptr<TSendCounter> counter)
+      : Name(name), Counter(std::move(counter)) {}
   const std::string Name;
+  const std::shared_ptr<TSendCounter> Counter;
   std::atomic<bool> Present{true};
-  TMidiMessageRing Sent{kSentCells, TLoopbackMidiSystem::kMaxLongMessage};
+  TMidiMessageRing Sent{kSentCells, TLoopbackMidiSystem::kMaxLongMessage + sizeof(TSendStamp)};
   std::mutex Reading;  // the ring has one consumer at a time
+
+  bool Push(std::span<const uint8_t> bytes) {
+    const TSendStamp stamp = Counter->fetch_add(1, std::memory_order_relaxed);
+    return Sent.Push({reinterpret_cast<const uint8_t*>(&stamp), sizeof stamp}, bytes);
+  }
+
+  // Hands each unread message to `take` with its stamp, oldest first.
+  template <class TTake>
+  void Drain(TTake take) {
+    std::lock_guard reading(Reading);
+    while (const auto size = Sent.FrontSize()) {
+      std::vector<uint8_t> message(*size);
+      Sent.PopFront(message.data());
+      TSendStamp stamp = 0;
+      std::memcpy(&stamp, message.data(), sizeof stamp);
+      message.erase(message.begin(), message.begin() + sizeof stamp);
+      take(stamp, std::move(message));
+    }
+  }
 };
 
 template <class TDevice>
@@ -56,6 +83,7 @@ struct TLoopbackMidiSystem::TCore {
   std::mutex Mutex;
   std::vector<std::shared_ptr<TInputDevice>> Inputs;
   std::vector<std::shared_ptr<TOutputDevice>> Outputs;
+  const std::shared_ptr<TSendCounter> SendCounter = std::make_shared<TSendCounter>(0);
 
   TMidiDeviceListing Listing() {
     std::lock_guard lock(Mutex);
@@ -107,10 +135,10 @@ class TLoopbackOutput final : public TMidiOutputConnection {
 
   bool SendLong(std::span<const uint8_t> data) override {
     const TSendGate::TPass pass(gate_);
-    return pass && device_->Present.load(std::memory_order_acquire) && device_->Sent.Push(data);
+    return pass && device_->Present.load(std::memory_order_acquire) && device_->Push(data);
   }
 
-  size_t MaxLongMessage() const override { return device_->Sent.MaxMessage(); }
+  size_t MaxLongMessage() const override { return device_->Sent.MaxMessage() - sizeof(TSendStamp); }
   void Close() override { gate_.Close(); }
 
  private:
@@ -154,7 +182,7 @@ bool TLoopbackMidiSystem::AddDevice(TMidiDirection direction, std::string_view n
     core_->Inputs.push_back(std::make_shared<TInputDevice>(name));
   } else {
     if (FindDevice(core_->Outputs, name)) return false;
-    core_->Outputs.push_back(std::make_shared<TOutputDevice>(name));
+    core_->Outputs.push_back(std::make_shared<TOutputDevice>(name, core_->SendCounter));
   }
   return true;
 }
@@ -189,13 +217,32 @@ std::vector<std::vector<uint8_t>> TLoopbackMidiSystem::TakeSent(std::string_view
     device = FindDevice(core_->Outputs, output);
   }
   std::vector<std::vector<uint8_t>> sent;
-  if (!device) return sent;
-  std::lock_guard reading(device->Reading);
-  while (const auto size = device->Sent.FrontSize()) {
-    std::vector<uint8_t> message(*size);
-    device->Sent.PopFront(message.data());
-    sent.push_back(std::move(message));
+  if (device) {
+    device->Drain(
+        [&sent](TSendStamp, std::vector<uint8_t> message) { sent.push_back(std::move(message)); });
   }
+  return sent;
+}
+
+// Sends that overlapped in time have no order of their own; any order of their stamps is one
+// in which they could have been sent.
+std::vector<TLoopbackMidiSystem::TSentMessage> TLoopbackMidiSystem::TakeAllSent() {
+  std::vector<std::shared_ptr<TOutputDevice>> outputs;
+  {
+    std::lock_guard lock(core_->Mutex);
+    outputs = core_->Outputs;
+  }
+  std::vector<std::pair<TSendStamp, TSentMessage>> stamped;
+  for (const auto& device : outputs) {
+    device->Drain([&stamped, &device](TSendStamp stamp, std::vector<uint8_t> message) {
+      stamped.emplace_back(stamp, TSentMessage{device->Name, std::move(message)});
+    });
+  }
+  std::ranges::sort(stamped, {}, [](const auto& entry) { return entry.first; });
+  std::vector<TSentMessage> sent;
+  sent.reserve(stamped.size());
+  for (auto& entry : stamped)
+    sent.push_back(std::move(entry.second));
   return sent;
 }
 

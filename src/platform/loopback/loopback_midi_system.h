@@ -42,6 +42,14 @@ class TLoopbackMidiSystem final : public TListedMidiSystem {
   // Any thread. The messages sent to `output` since the last call, oldest first, as bytes.
   std::vector<std::vector<uint8_t>> TakeSent(std::string_view output);
 
+  struct TSentMessage {
+    std::string Output;
+    std::vector<uint8_t> Bytes;
+  };
+  // Any thread. The messages sent to every output since the last call, in the order they were
+  // sent across the outputs.
+  std::vector<TSentMessage> TakeAllSent();
+
   std::string_view BackendName() const override { return "loopback"; }
   std::unique_ptr<TMidiInputConnection> OpenInput(int index, TMidiInputHandlers handlers) override;
   std::unique_ptr<TMidiOutputConnection> OpenOutput(int index) override;

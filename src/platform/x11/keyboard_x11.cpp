@@ -148,8 +148,56 @@ void TX11Keyboard::SendKey(uint8_t virtualKey, uint8_t scanCode, uint32_t flags)
   if (keycode == 0 || keycode > 255) return;
   std::lock_guard guard(input_->Lock());
   if (input_->Broken()) return;
-  XTestFakeKeyEvent(input_->Get(), keycode, (flags & kKeyUp) == 0 ? True : False, CurrentTime);
+  if ((flags & kKeyUp) == 0) {
+    Press(keycode);
+  } else {
+    Release(keycode);
+  }
   XFlush(input_->Get());
+}
+
+// The server's repeat setting of the key is asked for once, when the key goes down: a round
+// trip to the server, never a wait for the main thread.
+void TX11Keyboard::Press(unsigned keycode) {
+  Display* display = input_->Get();
+  if (held_[keycode]) {
+    XTestFakeKeyEvent(display, keycode, False, CurrentTime);
+  } else {
+    held_[keycode] = true;
+    XKeyboardState state{};
+    XGetKeyboardControl(display, &state);
+    if ((state.auto_repeats[keycode / 8] & (1 << (keycode % 8))) != 0) {
+      XKeyboardControl control;
+      control.key = static_cast<int>(keycode);
+      control.auto_repeat_mode = AutoRepeatModeOff;
+      XChangeKeyboardControl(display, KBKey | KBAutoRepeatMode, &control);
+      repeatOff_[keycode] = true;
+    }
+  }
+  XTestFakeKeyEvent(display, keycode, True, CurrentTime);
+}
+
+void TX11Keyboard::Release(unsigned keycode) {
+  Display* display = input_->Get();
+  XTestFakeKeyEvent(display, keycode, False, CurrentTime);
+  held_[keycode] = false;
+  if (repeatOff_[keycode]) {
+    XKeyboardControl control;
+    control.key = static_cast<int>(keycode);
+    control.auto_repeat_mode = AutoRepeatModeOn;
+    XChangeKeyboardControl(display, KBKey | KBAutoRepeatMode, &control);
+    repeatOff_[keycode] = false;
+  }
+}
+
+// A key left held would stay down on the server, and, its repeat given back, repeat forever.
+TX11Keyboard::~TX11Keyboard() {
+  std::lock_guard guard(input_->Lock());
+  if (input_->Broken()) return;
+  for (unsigned keycode = 0; keycode < held_.size(); ++keycode) {
+    if (held_[keycode]) Release(keycode);
+  }
+  XSync(input_->Get(), False);
 }
 
 // XKB gives milliseconds; the nearest settings stand for them.

@@ -2,8 +2,12 @@
 
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
+#include <X11/extensions/Xrandr.h>
 
 #include <cstdlib>
+#include <vector>
+
+#include "platform/x11/primary_screen.h"
 
 namespace korvane {
 
@@ -38,18 +42,23 @@ std::unique_ptr<TX11Mouse> TX11Mouse::Open(const char* displayName) {
   int minor = 0;
   if (!XTestQueryExtension(connection->Get(), &eventBase, &errorBase, &major, &minor))
     return nullptr;
-  return std::unique_ptr<TX11Mouse>(new TX11Mouse(std::move(connection)));
+  // Monitors came with version 1.5; without them the root window is the screen.
+  const bool hasMonitors = XRRQueryExtension(connection->Get(), &eventBase, &errorBase) &&
+                           XRRQueryVersion(connection->Get(), &major, &minor) &&
+                           (major > 1 || (major == 1 && minor >= 5));
+  return std::unique_ptr<TX11Mouse>(new TX11Mouse(std::move(connection), hasMonitors));
 }
 
 TScreenSize TX11Mouse::PrimaryScreenSize() {
   std::lock_guard guard(connection_->Lock());
-  return ScreenSizeLocked();
+  const TScreenArea area = ScreenAreaLocked();
+  return {area.Width, area.Height};
 }
 
-TScreenSize TX11Mouse::ScreenSizeLocked() {
+TScreenArea TX11Mouse::ScreenAreaLocked() {
   if (connection_->Broken()) return {};
   Display* display = connection_->Get();
-  // Asked each time: the screen may have been resized since.
+  // Asked each time: the screen may have been resized or monitors added since.
   Window root = 0;
   int x = 0;
   int y = 0;
@@ -60,7 +69,18 @@ TScreenSize TX11Mouse::ScreenSizeLocked() {
   if (!XGetGeometry(display, DefaultRootWindow(display), &root, &x, &y, &width, &height, &border,
                     &depth))
     return {};
-  return {static_cast<int32_t>(width), static_cast<int32_t>(height)};
+  const TScreenArea whole{0, 0, static_cast<int32_t>(width), static_cast<int32_t>(height)};
+  if (!hasMonitors_) return whole;
+  int count = 0;
+  XRRMonitorInfo* info = XRRGetMonitors(display, DefaultRootWindow(display), True, &count);
+  if (info == nullptr) return whole;
+  std::vector<TMonitorArea> monitors;
+  for (int i = 0; i < count; ++i) {
+    monitors.push_back(
+        {{info[i].x, info[i].y, info[i].width, info[i].height}, info[i].primary != 0});
+  }
+  XRRFreeMonitors(info);
+  return PrimaryScreenArea(whole, monitors);
 }
 
 void TX11Mouse::MoveBy(int32_t dx, int32_t dy) {
@@ -72,11 +92,12 @@ void TX11Mouse::MoveBy(int32_t dx, int32_t dy) {
 
 void TX11Mouse::MoveToNormalized(uint16_t x, uint16_t y) {
   std::lock_guard guard(connection_->Lock());
-  const TScreenSize screen = ScreenSizeLocked();
+  const TScreenArea screen = ScreenAreaLocked();
   if (screen.Width <= 0 || screen.Height <= 0) return;
   Display* display = connection_->Get();
-  XTestFakeMotionEvent(display, DefaultScreen(display), NormalizedToPixel(x, screen.Width),
-                       NormalizedToPixel(y, screen.Height), CurrentTime);
+  XTestFakeMotionEvent(display, DefaultScreen(display),
+                       screen.X + NormalizedToPixel(x, screen.Width),
+                       screen.Y + NormalizedToPixel(y, screen.Height), CurrentTime);
   XFlush(display);
 }
 

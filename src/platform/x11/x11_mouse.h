@@ -4,13 +4,15 @@
 
 #include "platform/mouse.h"
 #include "platform/wheel_notches.h"
+#include "platform/x11/primary_screen.h"
 #include "platform/x11/x11_connection.h"
 
 namespace korvane {
 
 // Mouse input through the XTest extension on a connection of its own: buttons 1 to 3, the
 // wheel as buttons 4 (forward) and 5 (backward), one click per notch. The primary screen is
-// the display's default screen as a whole.
+// the XRandR primary monitor when the display has several (see PrimaryScreenArea), else the
+// display's default screen as a whole.
 class TX11Mouse final : public TMouse {
  public:
   // None when the display cannot be opened or has no XTest.
@@ -24,12 +26,13 @@ class TX11Mouse final : public TMouse {
   void Wheel(int32_t delta) override;
 
  private:
-  explicit TX11Mouse(std::unique_ptr<TX11Connection> connection)
-      : connection_(std::move(connection)) {}
-  TScreenSize ScreenSizeLocked();
+  TX11Mouse(std::unique_ptr<TX11Connection> connection, bool hasMonitors)
+      : connection_(std::move(connection)), hasMonitors_(hasMonitors) {}
+  TScreenArea ScreenAreaLocked();
   void Button(unsigned int button, bool down);
 
   std::unique_ptr<TX11Connection> connection_;
+  const bool hasMonitors_;
   TWheelNotches wheel_;
 };
 
