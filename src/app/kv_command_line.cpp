@@ -1,4 +1,6 @@
+#include <array>
 #include <optional>
+#include <string_view>
 
 #include "app/command_line_switch.h"
 #include "app/kv_high_level.h"
@@ -29,117 +31,169 @@ void TKVHighLevel::ProcessCommandLine() {
     Message("Unknown parameter: " + item, kError);
 }
 
+// One command-line switch: its names, the kind of argument it takes (none when empty) and what
+// it does.
+struct TKVHighLevel::TCommandLineSwitch {
+  struct TUse {
+    std::string_view Item;  // as given, for messages
+    std::string Argument;
+    bool& Silent;     // "/silent" came before: no questions
+    bool& Autostart;  // an autostart switch was among them
+  };
+  std::array<std::string_view, 2> Names;
+  std::string_view ArgumentKind;
+  void (*Run)(TKVHighLevel& controller, TUse& use);
+};
+
+const TKVHighLevel::TCommandLineSwitch* TKVHighLevel::FindSwitch(std::string_view name) {
+  using TUse = TCommandLineSwitch::TUse;
+  static const TCommandLineSwitch kSwitches[] = {
+      {{"silent"},
+       {},
+       [](TKVHighLevel& c, TUse& use) {
+         if (c.verboseMode_) c.Message("Silent mode", kInformation);
+         c.SetVerboseMode(false);
+         use.Silent = true;
+       }},
+      {{"nosilent", "verbose"},
+       {},
+       [](TKVHighLevel& c, TUse&) {
+         const bool wasOn = c.verboseMode_;
+         c.SetVerboseMode(true);
+         if (!wasOn) c.Message("Verbose mode", kInformation);
+       }},
+      {{"debug"},
+       {},
+       [](TKVHighLevel& c, TUse&) {
+         if (!c.debugMode_) c.Message("Debug mode", kInformation);
+         c.SetDebugMode(true);
+       }},
+      {{"nodebug"},
+       {},
+       [](TKVHighLevel& c, TUse&) {
+         if (c.debugMode_) c.Message("No Debug mode", kInformation);
+         c.SetDebugMode(false);
+       }},
+      {{"close"},
+       {},
+       [](TKVHighLevel& c, TUse&) {
+         if (c.debugMode_) c.Message("will close immediately", kInformation);
+         SetCloseMode();
+       }},
+      // The autostart entry's switch: the desktop started the program at login.
+      {{"start"}, {}, [](TKVHighLevel& c, TUse&) { c.startedByAutostart_ = true; }},
+      {{"settings"},
+       "filename",
+       [](TKVHighLevel& c, TUse& use) { c.UseSettingsFile(use.Argument); }},
+      {{"project"},
+       "filename",
+       [](TKVHighLevel& c, TUse& use) { c.UseProjectFile(use.Argument, false); }},
+      {{"addproject"},
+       "filename",
+       [](TKVHighLevel& c, TUse& use) { c.UseProjectFile(use.Argument, true); }},
+      {{"midiin"},
+       "MIDI device",
+       [](TKVHighLevel& c, TUse& use) { c.OpenPortByName(use.Argument, true); }},
+      {{"midiout"},
+       "MIDI device",
+       [](TKVHighLevel& c, TUse& use) { c.OpenPortByName(use.Argument, false); }},
+      {{"qmidi"},
+       "number",
+       [](TKVHighLevel& c, TUse& use) {
+         c.VirtualPortCount(std::string(use.Item), use.Argument, false, !use.Silent);
+       }},
+      {{"qmidiAtLeast"},
+       "number",
+       [](TKVHighLevel& c, TUse& use) {
+         c.VirtualPortCount(std::string(use.Item), use.Argument, true, !use.Silent);
+       }},
+      {{"install"},
+       {},
+       [](TKVHighLevel& c, TUse& use) {
+         c.Message("Ignoring /install parameter", kInformation);
+         use.Autostart = true;
+       }},
+      {{"autostart"},
+       {},
+       [](TKVHighLevel& c, TUse& use) {
+         c.InstallAutostart();
+         c.Message("Installing autostart", kInformation);
+         use.Autostart = true;
+       }},
+      {{"uninstall", "noautostart"},
+       {},
+       [](TKVHighLevel& c, TUse& use) {
+         c.UninstallAutostart();
+         use.Autostart = true;
+       }},
+  };
+  for (const TCommandLineSwitch& known : kSwitches) {
+    for (std::string_view synonym : known.Names) {
+      if (!synonym.empty() && IsSwitchName(name, synonym)) return &known;
+    }
+  }
+  return nullptr;
+}
+
 bool TKVHighLevel::ParseCommandLine(std::vector<std::string>& list) {
   bool autostart = false;
   bool silent = false;
   size_t i = 0;
   while (i < list.size()) {
     const std::string item = list[i];
-    std::optional<TSwitch> given = ReadSwitch(item);
-    // A project file opened from the file manager comes as the last parameter.
-    const bool bareProject = i + 1 == list.size() && EndsWithNoCase(item, ".kvpj");
-    auto is = [&](std::string_view name) { return given && IsSwitchName(given->Name, name); };
-    // Removes the switch and its argument; none, after reporting it, when the argument is
-    // missing.
-    auto argument = [&](std::string_view kind) -> std::optional<std::string> {
-      list.erase(list.begin() + static_cast<std::ptrdiff_t>(i));
-      if (given->Value && !given->Value->empty()) return std::string(*given->Value);
-      if (!given->Value && i < list.size()) {
-        std::string value = std::move(list[i]);
+    const std::optional<TSwitch> given = ReadSwitch(item);
+    const TCommandLineSwitch* known = given ? FindSwitch(given->Name) : nullptr;
+    TCommandLineSwitch::TUse use{item, {}, silent, autostart};
+    if (known == nullptr) {
+      // A project file opened from the file manager comes as the last parameter.
+      if (i + 1 == list.size() && EndsWithNoCase(item, ".kvpj")) {
         list.erase(list.begin() + static_cast<std::ptrdiff_t>(i));
-        return value;
-      }
-      const std::string shown = given->Value ? item.substr(0, item.find('=')) : item;
-      Message("Parameter " + shown + " requires a " + std::string(kind) + " argument.", kError);
-      return std::nullopt;
-    };
-    auto remove = [&] { list.erase(list.begin() + static_cast<std::ptrdiff_t>(i)); };
-
-    if (is("silent")) {
-      remove();
-      if (verboseMode_) Message("Silent mode", kInformation);
-      SetVerboseMode(false);
-      silent = true;
-    } else if (is("nosilent") || is("verbose")) {
-      remove();
-      const bool wasOn = verboseMode_;
-      SetVerboseMode(true);
-      if (!wasOn) Message("Verbose mode", kInformation);
-    } else if (is("debug")) {
-      remove();
-      if (!debugMode_) Message("Debug mode", kInformation);
-      SetDebugMode(true);
-    } else if (is("nodebug")) {
-      remove();
-      if (debugMode_) Message("No Debug mode", kInformation);
-      SetDebugMode(false);
-    } else if (is("close")) {
-      remove();
-      if (debugMode_) Message("will close immediately", kInformation);
-      SetCloseMode();
-    } else if (is("start")) {
-      // The autostart entry's switch: the desktop started the program at login.
-      remove();
-      startedByAutostart_ = true;
-    } else if (is("settings")) {
-      const std::optional<std::string> file = argument("filename");
-      if (!file) break;
-      settingsFile_ = *file;
-      if (commandLine_ != nullptr) commandLine_->PendingSettingsFile = *file;
-      if (state_ >= kSettingsLoaded) {
-        try {
-          LoadSettings(false, true);
-        } catch (const std::exception& error) {
-          Message("Loading settings from \"" + *file + "\": " + error.what(), kError);
-        }
-      }
-    } else if (is("project") || is("addproject") || bareProject) {
-      const bool merge = is("addproject");
-      std::optional<std::string> file;
-      if (bareProject) {
-        file = item;
-        remove();
+        UseProjectFile(item, false);
       } else {
-        file = argument("filename");
-        if (!file) break;
+        ++i;
       }
-      projectFile_ = *file;
-      if (commandLine_ != nullptr) commandLine_->PendingProjectFile = *file;
-      if (state_ >= kProjectLoaded) {
-        try {
-          LoadProject(merge, false);
-        } catch (const std::exception& error) {
-          Message("Loading project from \"" + *file + "\": " + error.what(), kError);
-        }
-      }
-    } else if (is("midiin") || is("midiout")) {
-      const bool isInput = is("midiin");
-      const std::optional<std::string> name = argument("MIDI device");
-      if (!name) break;
-      OpenPortByName(*name, isInput);
-    } else if (is("qmidi") || is("qmidiAtLeast")) {
-      const bool atLeast = is("qmidiAtLeast");
-      const std::optional<std::string> number = argument("number");
-      if (!number) break;
-      VirtualPortCount(item, *number, atLeast, !silent);
-    } else if (is("install")) {
-      remove();
-      Message("Ignoring /install parameter", kInformation);
-      autostart = true;
-    } else if (is("autostart")) {
-      remove();
-      InstallAutostart();
-      Message("Installing autostart", kInformation);
-      autostart = true;
-    } else if (is("uninstall") || is("noautostart")) {
-      remove();
-      UninstallAutostart();
-      autostart = true;
-    } else {
-      ++i;
+      continue;
     }
+    list.erase(list.begin() + static_cast<std::ptrdiff_t>(i));
+    if (!known->ArgumentKind.empty()) {
+      if (given->Value && !given->Value->empty()) {
+        use.Argument = std::string(*given->Value);
+      } else if (!given->Value && i < list.size()) {
+        use.Argument = std::move(list[i]);
+        list.erase(list.begin() + static_cast<std::ptrdiff_t>(i));
+      } else {
+        const std::string shown = given->Value ? item.substr(0, item.find('=')) : item;
+        Message(
+            "Parameter " + shown + " requires a " + std::string(known->ArgumentKind) + " argument.",
+            kError);
+        break;
+      }
+    }
+    known->Run(*this, use);
   }
   return autostart;
+}
+
+void TKVHighLevel::UseSettingsFile(const std::string& file) {
+  settings_.SetFile(file);
+  if (commandLine_ != nullptr) commandLine_->PendingSettingsFile = file;
+  if (state_ < kSettingsLoaded) return;
+  try {
+    LoadSettings(false, true);
+  } catch (const std::exception& error) {
+    Message("Loading settings from \"" + file + "\": " + error.what(), kError);
+  }
+}
+
+void TKVHighLevel::UseProjectFile(const std::string& file, bool merge) {
+  projectFile_ = file;
+  if (commandLine_ != nullptr) commandLine_->PendingProjectFile = file;
+  if (state_ < kProjectLoaded) return;
+  try {
+    LoadProject(merge, false);
+  } catch (const std::exception& error) {
+    Message("Loading project from \"" + file + "\": " + error.what(), kError);
+  }
 }
 
 int TKVHighLevel::FindOrAddPort(const std::string& name, bool isInput) {

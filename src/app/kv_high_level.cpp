@@ -44,13 +44,23 @@ void TKVHighLevel::TLogToMessages::LogLine(std::string_view line) {
 }
 
 TKVHighLevel::TKVHighLevel(TKVHighLevelSetup setup)
-    : setup_(std::move(setup)), errorSink_(std::make_shared<TErrorSink>(TErrorSink{this})) {
+    : setup_(std::move(setup)),
+      settings_({
+                    [this](const TSettingsStore& reader) { ApplySettings(reader); },
+                    [this](const TSettingsStore& reader) {
+                      if (OnLoadSettings) OnLoadSettings(reader);
+                    },
+                    [this](TSettingsStore& writer) { WriteSettings(writer); },
+                    [this](const std::string& text, int severity) { Message(text, severity); },
+                },
+                {}),
+      errorSink_(std::make_shared<TErrorSink>(TErrorSink{this})) {
   if (setup_.MainThread == nullptr || setup_.Boxes == nullptr)
     throw std::invalid_argument("The controller needs a main thread and message boxes");
   if (setup_.ProgramFile.empty()) setup_.ProgramFile = korvane::ProgramFile();
   const std::string project = WithExtension(setup_.ProgramFile, ".kvpj");
   if (FileExists(project)) projectFile_ = project;
-  settingsFile_ = WithExtension(setup_.ProgramFile, ".kvps");
+  settings_.SetFile(WithExtension(setup_.ProgramFile, ".kvps"));
 
   if (TMidiManager::HasInstance()) {
     TMidiManager::Instance().SetVirtualOwner(kVirtualPortOwner);
@@ -188,61 +198,12 @@ void TKVHighLevel::RouteLog() {
 bool TKVHighLevel::LoadSettings(bool fromRegistry, bool fromFile) {
   EnsureState(kSettingsLoaded);
   state_ = kSettingsLoaded;
-  bool named = false;
+  std::optional<std::string> named;
   if (commandLine_ != nullptr && !commandLine_->PendingSettingsFile.empty()) {
-    settingsFile_ = std::move(commandLine_->PendingSettingsFile);
+    named = std::move(commandLine_->PendingSettingsFile);
     commandLine_->PendingSettingsFile.clear();
-    fromRegistry = false;
-    fromFile = true;
-    named = true;
   }
-  settingsSources_ = 0;
-  bool defaultsTaken = false;
-  bool ok = true;
-  if (fromRegistry && !LoadSettingsFromRegistry(defaultsTaken)) ok = false;
-  if (fromFile && !LoadSettingsFromFile(defaultsTaken)) ok = false;
-  const bool loaded = settingsSources_ != 0;
-  if (named && !loaded) {
-    std::error_code error;
-    const bool exists = std::filesystem::exists(settingsFile_, error) || error;
-    settingsSources_ |= exists ? kSettingsFileUnread : kSettingsFromFile;
-  }
-  return ok && loaded;
-}
-
-bool TKVHighLevel::LoadSettingsFromRegistry(bool& defaultsTaken) {
-  try {
-    const std::unique_ptr<TSettingsStore> store = OpenRegistryStore(ReadKeyPath(), false);
-    if (store->SectionExists(kCurrentSection)) {
-      ApplySettings(*store);
-      settingsSources_ |= kSettingsFromRegistry;
-      Message("Settings loaded successfully from " + store->Location() + ".", kInformation);
-    } else {
-      // First run: the owners of the settings take their defaults.
-      if (OnLoadSettings) OnLoadSettings(*store);
-      defaultsTaken = true;
-    }
-    return true;
-  } catch (const std::exception& error) {
-    Message(error.what(), kError);
-    return false;
-  }
-}
-
-bool TKVHighLevel::LoadSettingsFromFile(bool defaultsTaken) {
-  if (!FileExists(settingsFile_)) return true;
-  try {
-    const std::unique_ptr<TSettingsStore> store = OpenFileStore(settingsFile_);
-    if (!defaultsTaken && !store->SectionExists(kCurrentSection) && OnLoadSettings)
-      OnLoadSettings(*store);
-    ApplySettings(*store);
-    settingsSources_ |= kSettingsFromFile;
-    Message("Settings loaded successfully from " + settingsFile_ + ".", kInformation);
-    return true;
-  } catch (const std::exception& error) {
-    Message(error.what(), kError);
-    return false;
-  }
+  return settings_.Load(fromRegistry, fromFile, std::move(named));
 }
 
 void TKVHighLevel::ApplySettings(const TSettingsStore& reader) {
@@ -267,30 +228,11 @@ void TKVHighLevel::PollDevices() {
 }
 
 bool TKVHighLevel::SaveSettingsWhereLoaded() {
-  return SaveSettings(settingsSources_ == 0 || (settingsSources_ & kSettingsFromRegistry) != 0,
-                      (settingsSources_ & kSettingsFromFile) != 0);
+  return settings_.SaveWhereLoaded();
 }
 
 bool TKVHighLevel::SaveSettings(bool toRegistry, bool toFile) {
-  bool saved = false;
-  bool ok = true;
-  auto save = [&](const std::function<std::unique_ptr<TSettingsStore>()>& open) {
-    try {
-      const std::unique_ptr<TSettingsStore> store = open();
-      WriteSettings(*store);
-      store->Flush();
-      for (const std::string& refused : store->RefusedValues())
-        Message(refused, kError);
-      Message("Settings saved successfully to " + store->Location() + ".", kInformation);
-      saved = true;
-    } catch (const std::exception& error) {
-      Message(error.what(), kError);
-      ok = false;
-    }
-  };
-  if (toRegistry) save([] { return OpenRegistryStore(WriteKeyPath(), true); });
-  if (toFile) save([this] { return OpenFileStore(settingsFile_); });
-  return saved && ok;
+  return settings_.Save(toRegistry, toFile);
 }
 
 // Projects.

@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "app/command_line_params.h"
+#include "app/message_severity.h"
+#include "app/settings_session.h"
 #include "base/log_output.h"
 #include "midi/midi_alias.h"
 
@@ -55,24 +57,6 @@ struct TKVHighLevelSetup {
   // folders (/etc/xdg/autostart, and "autostart" in the user's configuration folder).
   std::string MachineAutostartFolder;
   std::string UserAutostartFolder;
-};
-
-// Bits of SettingsSources(): where the settings were loaded from, and so where they are saved
-// back to. A settings file named on the command line that does not exist yet counts as loaded
-// from, so that it is made at exit. One that exists but could not be loaded is marked unread:
-// the settings then go nowhere, since the settings key was not read (saving would replace
-// what it holds) and the file may not even be a settings file.
-enum TSettingsSource : uint8_t {
-  kSettingsFromRegistry = 1,
-  kSettingsFromFile = 2,
-  kSettingsFileUnread = 4,
-};
-
-// Message severities.
-enum TMessageSeverity : int {
-  kInformation = 0,
-  kDetail = 1,  // to the debug output only in verbose mode
-  kError = 2,
 };
 
 // The program's controller without windows: brings the program through its start-up states,
@@ -148,8 +132,8 @@ class TKVHighLevel {
   const std::string& ProjectFile() const { return projectFile_; }
   // The project the next LoadProject loads (Open, recent files, the project of the last run).
   void SetProjectFile(std::string file) { projectFile_ = std::move(file); }
-  const std::string& SettingsFile() const { return settingsFile_; }
-  uint8_t SettingsSources() const { return settingsSources_; }
+  const std::string& SettingsFile() const { return settings_.File(); }
+  uint8_t SettingsSources() const { return settings_.Sources(); }
   // None after Shutdown.
   TCommandLineParams* CommandLine() const { return commandLine_.get(); }
   // The program was started by its autostart entry ("/start").
@@ -176,9 +160,13 @@ class TKVHighLevel {
   };
   struct TErrorSink;
 
+  struct TCommandLineSwitch;
+  static const TCommandLineSwitch* FindSwitch(std::string_view name);
+  // A settings or project file named on the command line: the next load's, or loaded now
+  // when the program is past that step.
+  void UseSettingsFile(const std::string& file);
+  void UseProjectFile(const std::string& file, bool merge);
   void RouteLog();
-  bool LoadSettingsFromRegistry(bool& defaultsTaken);
-  bool LoadSettingsFromFile(bool defaultsTaken);
   std::string AutostartFolder(bool machineWide) const;
   bool InstallAutostartIn(bool machineWide);
   // 1 removed, 0 not installed, -1 failed.
@@ -196,8 +184,7 @@ class TKVHighLevel {
   bool verboseMode_ = false;
   bool startedByAutostart_ = false;
   std::string projectFile_;
-  std::string settingsFile_;
-  uint8_t settingsSources_ = 0;
+  TSettingsSession settings_;
   std::unique_ptr<TCommandLineParams> commandLine_;
   bool ownsPorts_ = false;
   std::unique_ptr<TVirtualBus> bus_;

@@ -372,6 +372,29 @@ TEST_F(PresetHandler, TimerActionsAndRoutesReachTheProject) {
   EXPECT_EQ(events, (Strings{"project", "listener", "project", "listener"}));
 }
 
+// Two projects alive at once (a second one loaded beside the program's): each keeps its own
+// timer names and listeners, and the one that goes takes nothing of the other's with it.
+TEST(TwoProjects, EachKeepsItsTimerNamesAndListenersWhenTheOtherGoes) {
+  TGlobalTranslateParams context;
+  TPresetHandler first(context, {});
+  int firstHeard = 0;
+  first.AddChangeListener([&firstHeard](TPresetHandler&) { ++firstHeard; });
+  {
+    TPresetHandler second(context, {});
+    int secondHeard = 0;
+    second.AddChangeListener([&secondHeard](TPresetHandler&) { ++secondHeard; });
+    first.AddPreset("Only the first");
+    EXPECT_EQ(secondHeard, 0) << "a change of one project is no news to the other";
+  }
+  firstHeard = 0;
+  TTransTimerAction timer(false);
+  timer.SetName("still heard");
+  ASSERT_EQ(first.GetTimerNames().size(), 1u);
+  EXPECT_EQ(first.GetTimerNames()[0].Name, "still heard");
+  first.AddPreset("Still listened to");
+  EXPECT_GT(firstHeard, 0);
+}
+
 TEST_F(PresetHandler, WalksNeverSeeAPresetListInMidChange) {
   project.OnPresetChanged = nullptr;
   project.OnPresetListChanged = nullptr;
