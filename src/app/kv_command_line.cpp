@@ -4,6 +4,7 @@
 
 #include "app/command_line_switch.h"
 #include "app/kv_high_level.h"
+#include "app/port_binder.h"
 #include "app/program_arguments.h"
 #include "app/program_identity.h"
 #include "app/virtual_port_boxes.h"
@@ -93,10 +94,10 @@ const TKVHighLevel::TCommandLineSwitch* TKVHighLevel::FindSwitch(std::string_vie
        [](TKVHighLevel& c, TUse& use) { c.UseProjectFile(use.Argument, true); }},
       {{"midiin"},
        "MIDI device",
-       [](TKVHighLevel& c, TUse& use) { c.OpenPortByName(use.Argument, true); }},
+       [](TKVHighLevel& c, TUse& use) { c.binder_->OpenPortByName(use.Argument, true); }},
       {{"midiout"},
        "MIDI device",
-       [](TKVHighLevel& c, TUse& use) { c.OpenPortByName(use.Argument, false); }},
+       [](TKVHighLevel& c, TUse& use) { c.binder_->OpenPortByName(use.Argument, false); }},
       {{"qmidi"},
        "number",
        [](TKVHighLevel& c, TUse& use) {
@@ -194,17 +195,6 @@ void TKVHighLevel::UseProjectFile(const std::string& file, bool merge) {
   } catch (const std::exception& error) {
     Message("Loading project from \"" + file + "\": " + error.what(), kError);
   }
-}
-
-int TKVHighLevel::FindOrAddPort(const std::string& name, bool isInput) {
-  TMidiManager& ports = Ports();
-  const int index = ports.FindEntry(name, isInput);
-  return index >= 0 ? index : ports.FindOrAddEntry(name, isInput, true, false);
-}
-
-void TKVHighLevel::OpenPortByName(const std::string& name, bool isInput) {
-  const int index = FindOrAddPort(name, isInput);
-  if (index >= 0) Ports().OpenPort(index, isInput, false);
 }
 
 void TKVHighLevel::VirtualPortCount(const std::string& name, const std::string& argument,

@@ -9,6 +9,7 @@
 #include "actions/hook_manager.h"
 #include "actions/key_action.h"
 #include "app/message_boxes.h"
+#include "app/port_binder.h"
 #include "app/program_identity.h"
 #include "app/settings_store.h"
 #include "app/shell_services.h"
@@ -83,6 +84,9 @@ TKVHighLevel::TKVHighLevel(TKVHighLevelSetup setup)
                                              virtualPorts_.get(), kVirtualPortOwner});
     ownsPorts_ = true;
   }
+  binder_ = std::make_unique<TPortBinder>(
+      Ports(), *setup_.Boxes,
+      [this](const std::string& text, int severity) { Message(text, severity); });
   commandLine_ = CreateCommandLineParams();
 }
 
@@ -233,6 +237,32 @@ bool TKVHighLevel::SaveSettingsWhereLoaded() {
 
 bool TKVHighLevel::SaveSettings(bool toRegistry, bool toFile) {
   return settings_.Save(toRegistry, toFile);
+}
+
+// Port aliases.
+
+TMidiAliasList TKVHighLevel::AliasesToBind() const {
+  TMidiAliasList aliases;
+  CollectUsedAliases(aliases);
+  aliases.Merge(ExtraAliases, true);
+  return aliases;
+}
+
+void TKVHighLevel::CollectUsedAliases(TMidiAliasList& list) const {
+  TPortBinder::CollectUsedAliases(engine_ != nullptr ? &engine_->Project() : nullptr, list);
+}
+
+void TKVHighLevel::AssignAliasesByName(bool report) {
+  const TMidiAliasList unassigned = binder_->AssignAliasesByName(AliasesToBind());
+  if (report && OnUnassignedAliases) OnUnassignedAliases(unassigned);
+}
+
+bool TKVHighLevel::OpenUsedPorts(bool ask, bool closeUnused) {
+  return binder_->OpenUsedPorts(AliasesToBind(), ask, closeUnused);
+}
+
+void TKVHighLevel::RegisterPortAliases() {
+  binder_->RegisterPortAliases();
 }
 
 // Projects.

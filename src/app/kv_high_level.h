@@ -21,6 +21,7 @@ class TMessageBoxes;
 class TMidiManager;
 class TMidiSystem;
 class TOneShotTimer;
+class TPortBinder;
 class TSettingsStore;
 class TTransEngine;
 class TTransHookManager;
@@ -173,9 +174,8 @@ class TKVHighLevel {
   int UninstallAutostartIn(bool machineWide);
   void VirtualPortCount(const std::string& name, const std::string& argument, bool atLeast,
                         bool interactive);
-  void OpenPortByName(const std::string& name, bool isInput);
-  // The entry of that name, else one matched or added as FindOrAddEntry does; -1 when none.
-  int FindOrAddPort(const std::string& name, bool isInput);
+  // The aliases the project uses, with ExtraAliases.
+  TMidiAliasList AliasesToBind() const;
 
   TKVHighLevelSetup setup_;
   uint8_t state_ = kCreated;
@@ -185,6 +185,8 @@ class TKVHighLevel {
   bool startedByAutostart_ = false;
   std::string projectFile_;
   TSettingsSession settings_;
+  // Made once the MIDI manager exists.
+  std::unique_ptr<TPortBinder> binder_;
   std::unique_ptr<TCommandLineParams> commandLine_;
   bool ownsPorts_ = false;
   std::unique_ptr<TVirtualBus> bus_;

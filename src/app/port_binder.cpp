@@ -1,7 +1,10 @@
-#include <algorithm>
+#include "app/port_binder.h"
 
-#include "app/kv_high_level.h"
+#include <algorithm>
+#include <utility>
+
 #include "app/message_boxes.h"
+#include "app/message_severity.h"
 #include "engine/midi_action.h"
 #include "engine/preset_handler.h"
 #include "engine/trans_engine.h"
@@ -37,14 +40,16 @@ struct TPortRef {
 
 }  // namespace
 
-void TKVHighLevel::CollectUsedAliases(TMidiAliasList& list) const {
+TPortBinder::TPortBinder(TMidiManager& ports, TMessageBoxes& boxes, TMessage message)
+    : ports_(ports), boxes_(boxes), message_(std::move(message)) {}
+
+void TPortBinder::CollectUsedAliases(const TPresetHandler* project, TMidiAliasList& list) {
   list.Clear();
-  if (engine_ != nullptr) {
-    TPresetHandler& project = engine_->Project();
-    AddAll(list, project.DefaultInPorts);
-    AddAll(list, project.DefaultOutPorts);
-    for (int i = 0; i < project.Count(); ++i) {
-      const TTransList& preset = *project.Get(i);
+  if (project != nullptr) {
+    AddAll(list, project->DefaultInPorts);
+    AddAll(list, project->DefaultOutPorts);
+    for (int i = 0; i < project->Count(); ++i) {
+      const TTransList& preset = *project->Get(i);
       AddAll(list, preset.DefaultInPorts);
       AddAll(list, preset.DefaultOutPorts);
       for (int j = 0; j < preset.Count(); ++j) {
@@ -64,33 +69,27 @@ void TKVHighLevel::CollectUsedAliases(TMidiAliasList& list) const {
   }
 }
 
-void TKVHighLevel::AssignAliasesByName(bool report) {
-  TMidiAliasList aliases;
-  CollectUsedAliases(aliases);
-  aliases.Merge(ExtraAliases, true);
+TMidiAliasList TPortBinder::AssignAliasesByName(const TMidiAliasList& aliases) {
   TMidiAliasManager& manager = TMidiAliasManager::Instance();
   TMidiAliasList unassigned;
   manager.BeginUpdate();
   for (TMidiAlias* alias : aliases.Items()) {
     if (!IsPortAlias(*alias) || !alias->Device.empty()) continue;
     const uint8_t type = alias->AliasType.load();
-    const int index = Ports().FindEntry(alias->Name, type == kAliasMidiIn);
+    const int index = ports_.FindEntry(alias->Name, type == kAliasMidiIn);
     if (index >= 0) {
       const std::string name = alias->Name;
-      manager.DefineAlias(name, type, Ports().GetEntry(index, type == kAliasMidiIn)->Name, name);
-    } else if (report) {
+      manager.DefineAlias(name, type, ports_.GetEntry(index, type == kAliasMidiIn)->Name, name);
+    } else {
       unassigned.Add(alias);
     }
   }
   manager.EndUpdate();
-  if (report && OnUnassignedAliases) OnUnassignedAliases(unassigned);
+  return unassigned;
 }
 
-bool TKVHighLevel::OpenUsedPorts(bool ask, bool closeUnused) {
-  TMidiManager& ports = Ports();
-  TMidiAliasList aliases;
-  CollectUsedAliases(aliases);
-  aliases.Merge(ExtraAliases, true);
+bool TPortBinder::OpenUsedPorts(const TMidiAliasList& aliases, bool ask, bool closeUnused) {
+  TMidiManager& ports = ports_;
   std::vector<TPortRef> used;
   std::vector<TPortRef> toOpen;
   for (const TMidiAlias* alias : aliases.Items()) {
@@ -115,8 +114,7 @@ bool TKVHighLevel::OpenUsedPorts(bool ask, bool closeUnused) {
     }
   }
   if (toOpen.empty() && toClose.empty()) return false;
-  if (ask &&
-      !ConfirmBox(*setup_.Boxes, "Do you want to open the MIDI ports used in this preset now?"))
+  if (ask && !ConfirmBox(boxes_, "Do you want to open the MIDI ports used in this preset now?"))
     return false;
   // Outputs first: a message that comes in can then always go out.
   std::ranges::stable_partition(toOpen, [](const TPortRef& port) { return !port.IsInput; });
@@ -124,12 +122,12 @@ bool TKVHighLevel::OpenUsedPorts(bool ask, bool closeUnused) {
     ports.OpenPort(port.Index, port.IsInput, false);
     const TMMMidiDev& entry = *ports.GetEntry(port.Index, port.IsInput);
     if (entry.PendingOpen) {
-      Message("Error: MIDI device \"" + entry.Name +
-                  "\" does not exist\r\nPlease plug it in or assign a new device to this alias.",
-              kError);
+      message_("Error: MIDI device \"" + entry.Name +
+                   "\" does not exist\r\nPlease plug it in or assign a new device to this alias.",
+               kError);
     } else if (!entry.GetPort().IsOpen()) {
-      Message("Error: MIDI device \"" + entry.Name + "\" cannot be used:\r\n" + entry.LastError,
-              kError);
+      message_("Error: MIDI device \"" + entry.Name + "\" cannot be used:\r\n" + entry.LastError,
+               kError);
     }
   }
   for (const TPortRef& port : toClose)
@@ -137,8 +135,8 @@ bool TKVHighLevel::OpenUsedPorts(bool ask, bool closeUnused) {
   return true;
 }
 
-void TKVHighLevel::RegisterPortAliases() {
-  TMidiManager& ports = Ports();
+void TPortBinder::RegisterPortAliases() {
+  TMidiManager& ports = ports_;
   TMidiAliasManager& manager = TMidiAliasManager::Instance();
   manager.BeginUpdate();
   for (const bool isInput : {true, false}) {
@@ -150,6 +148,16 @@ void TKVHighLevel::RegisterPortAliases() {
     }
   }
   manager.EndUpdate();
+}
+
+int TPortBinder::FindOrAddPort(const std::string& name, bool isInput) {
+  const int index = ports_.FindEntry(name, isInput);
+  return index >= 0 ? index : ports_.FindOrAddEntry(name, isInput, true, false);
+}
+
+void TPortBinder::OpenPortByName(const std::string& name, bool isInput) {
+  const int index = FindOrAddPort(name, isInput);
+  if (index >= 0) ports_.OpenPort(index, isInput, false);
 }
 
 }  // namespace korvane
