@@ -1,10 +1,10 @@
 #include <filesystem>
 
-#include "app/desktop_entry.h"
 #include "app/kv_high_level.h"
 #include "app/path_helpers.h"
 #include "app/program_identity.h"
-#include "app/user_config_folder.h"
+#include "platform/desktop_entry.h"
+#include "platform/desktop_folders.h"
 
 // The autostart entry is a desktop entry named after the program title in the desktop's
 // autostart folder: the folder for every user first, then the user's own. It starts the
@@ -13,7 +13,6 @@
 namespace korvane {
 namespace {
 
-constexpr const char* kMachineAutostartFolder = "/etc/xdg/autostart";
 constexpr const char* kAutostartArgument = "/start";
 
 std::string EntryFileName() {
@@ -28,11 +27,10 @@ std::string Title() {
 
 std::string TKVHighLevel::AutostartFolder(bool machineWide) const {
   if (machineWide) {
-    return setup_.MachineAutostartFolder.empty() ? kMachineAutostartFolder
+    return setup_.MachineAutostartFolder.empty() ? MachineAutostartFolder()
                                                  : setup_.MachineAutostartFolder;
   }
-  if (!setup_.UserAutostartFolder.empty()) return setup_.UserAutostartFolder;
-  return (std::filesystem::path(UserConfigFolder()) / "autostart").string();
+  return setup_.UserAutostartFolder.empty() ? UserAutostartFolder() : setup_.UserAutostartFolder;
 }
 
 void TKVHighLevel::InstallAutostart() {

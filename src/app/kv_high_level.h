@@ -55,7 +55,7 @@ struct TKVHighLevelSetup {
   // Empty: the running program's file.
   std::string ProgramFile;
   // Where autostart entries for every user and for this user go. Empty: the desktop's
-  // folders (/etc/xdg/autostart, and "autostart" in the user's configuration folder).
+  // autostart folders (MachineAutostartFolder, UserAutostartFolder).
   std::string MachineAutostartFolder;
   std::string UserAutostartFolder;
 };

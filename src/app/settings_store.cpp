@@ -6,9 +6,9 @@
 #include <utility>
 
 #include "app/program_identity.h"
-#include "app/user_config_folder.h"
 #include "base/text_helpers.h"
 #include "engine/ini_file.h"
+#include "platform/desktop_folders.h"
 
 namespace korvane {
 

@@ -5,16 +5,16 @@
 #include <stdexcept>
 #include <system_error>
 
-#include "app/desktop_entry.h"
 #include "app/program_identity.h"
-#include "app/user_config_folder.h"
+#include "platform/desktop_entry.h"
+#include "platform/desktop_folders.h"
 
 namespace korvane {
 
 namespace {
 
 std::string StartupFolder() {
-  return UserConfigFolder() + "/autostart";
+  return UserAutostartFolder();
 }
 
 std::string StartupShortcutName() {

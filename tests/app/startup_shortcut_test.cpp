@@ -4,10 +4,10 @@
 
 #include <filesystem>
 
-#include "app/desktop_entry.h"
 #include "app/program_identity.h"
 #include "app/temp_config_home.h"
 #include "engine/ini_file.h"
+#include "platform/desktop_entry.h"
 #include "support/file_text.h"
 
 namespace korvane {

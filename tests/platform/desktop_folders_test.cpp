@@ -1,4 +1,4 @@
-#include "app/user_config_folder.h"
+#include "platform/desktop_folders.h"
 
 #include <gtest/gtest.h>
 

@@ -9,4 +9,9 @@ namespace korvane {
 // std::runtime_error when neither variable gives a folder.
 std::string UserConfigFolder();
 
+// Where the desktop looks for programs to start at login: for every user, and for this user
+// (below UserConfigFolder, raising as it does).
+std::string MachineAutostartFolder();
+std::string UserAutostartFolder();
+
 }  // namespace korvane

@@ -1,4 +1,4 @@
-#include "app/user_config_folder.h"
+#include "platform/desktop_folders.h"
 
 #include <cstdlib>
 #include <stdexcept>
@@ -16,6 +16,14 @@ std::string UserConfigFolder() {
     return folder + ".config";
   }
   throw std::runtime_error("No folder for settings: neither XDG_CONFIG_HOME nor HOME names one");
+}
+
+std::string MachineAutostartFolder() {
+  return "/etc/xdg/autostart";
+}
+
+std::string UserAutostartFolder() {
+  return UserConfigFolder() + "/autostart";
 }
 
 }  // namespace korvane
