@@ -14,6 +14,7 @@
 #include "engine/translate_params.h"
 #include "platform/fake/fake_watch_library.h"
 #include "platform/fake/recording_keyboard.h"
+#include "support/patience.h"
 #include "support/test_log_outputs.h"
 
 namespace korvane {
@@ -195,8 +196,7 @@ TEST_F(KeystrokeInput, KeysReachTheHandlerInOrderOnTheMainThread) {
   });
   libraryThread.join();
   EXPECT_TRUE(keys.empty()) << "nothing arrives before the main thread serves";
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-  loop.ServeUntil([&] { return keys.size() >= 2 || std::chrono::steady_clock::now() > deadline; });
+  test::ServeUntil(loop, [&] { return keys.size() >= 2; });
   ASSERT_EQ(keys.size(), 2u);
   EXPECT_EQ(keys[0].VirtualKey, 0x41);
   EXPECT_FALSE(keys[0].Released);

@@ -23,6 +23,7 @@
 #include "platform/loopback/in_process_virtual_bus.h"
 #include "platform/loopback/loopback_midi_system.h"
 #include "platform/one_shot_timer.h"
+#include "support/file_text.h"
 #include "temp_config_home.h"
 
 namespace korvane::test {
@@ -92,12 +93,7 @@ class ControllerTest : public ::testing::Test {
     return path;
   }
 
-  std::string ReadFile(const std::string& path) const {
-    std::ifstream in(path);
-    std::stringstream content;
-    content << in.rdbuf();
-    return content.str();
-  }
+  std::string ReadFile(const std::string& path) const { return test::ReadFileText(path); }
 
   TMessages Take() { return std::exchange(messages, {}); }
 

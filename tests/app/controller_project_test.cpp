@@ -8,6 +8,7 @@
 #include "engine/preset_handler.h"
 #include "engine/trans_engine.h"
 #include "platform/fake/recording_shell.h"
+#include "support/patience.h"
 
 namespace korvane {
 namespace {
@@ -90,11 +91,10 @@ class ControllerProjectStart : public ControllerProject {
   // activation on this one.
   std::set<std::vector<uint8_t>> SentToSynth() {
     std::set<std::vector<uint8_t>> sent;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    loop.ServeUntil([&] {
+    test::ServeUntil(loop, [&] {
       for (std::vector<uint8_t>& message : midi->TakeSent("Synth"))
         sent.insert(std::move(message));
-      return sent.size() >= 2 || std::chrono::steady_clock::now() > deadline;
+      return sent.size() >= 2;
     });
     return sent;
   }

@@ -14,20 +14,9 @@
 #include "engine/trans_action.h"
 #include "engine/trans_msg.h"
 #include "midi/midi_send_target.h"
+#include "support/patience.h"
 
 namespace korvane::test {
-
-// Long enough for any machine; only keeps a broken test from hanging.
-inline constexpr auto kPatience = std::chrono::seconds(30);
-
-// Spins (yielding) until the condition holds; false when it did not in time.
-template <class TCondition>
-bool WaitUntil(TCondition condition) {
-  const auto deadline = std::chrono::steady_clock::now() + kPatience;
-  while (!condition() && std::chrono::steady_clock::now() < deadline)
-    std::this_thread::yield();
-  return condition();
-}
 
 struct TProbeRun {
   std::string Name;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "fuzz_targets.h"
+#include "support/file_text.h"
 
 // Replays the fuzzers' seed corpus (and the sample projects) through the fuzzed entry points:
 // no crash, no hang, and what is saved reads back to the same text.
@@ -14,13 +15,6 @@ namespace korvane {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string ReadFile(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  std::ostringstream content;
-  content << in.rdbuf();
-  return content.str();
-}
 
 std::vector<fs::path> FilesIn(const fs::path& folder) {
   std::vector<fs::path> files;
@@ -42,7 +36,7 @@ TEST_F(FuzzCorpus, ProjectFilesSaveTheSameTextTwice) {
     files.push_back(sample);
   ASSERT_FALSE(files.empty());
   for (const fs::path& file : files) {
-    auto problem = fuzz::FuzzProjectFile(ReadFile(file));
+    auto problem = fuzz::FuzzProjectFile(test::ReadFileText(file));
     EXPECT_FALSE(problem) << file.filename() << ": " << *problem;
   }
 }
@@ -52,7 +46,7 @@ TEST_F(FuzzCorpus, ActionTextsReadBackToThemselves) {
   for (const std::string& tag : fuzz::ActionTags()) {
     std::vector<std::string> inputs = {"", "0", "\xFF", "000000000000", "MIDA"};
     for (const fs::path& file : FilesIn(root / fuzz::TagFolderName(tag)))
-      inputs.push_back(ReadFile(file));
+      inputs.push_back(test::ReadFileText(file));
     for (const std::string& input : inputs) {
       auto problem = fuzz::FuzzActionText(tag, input);
       EXPECT_FALSE(problem) << "\"" << tag << "\" + \"" << input << "\": " << *problem;

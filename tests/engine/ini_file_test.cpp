@@ -15,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "support/file_text.h"
 #include "support/temp_dir.h"
 
 namespace korvane {
@@ -27,17 +28,6 @@ TPairs PairsOf(const TIniSection& section) {
   for (size_t i = 0; i < section.Count(); ++i)
     pairs.emplace_back(section.Key(i), section.Value(i));
   return pairs;
-}
-
-std::string ReadFile(const std::string& fileName) {
-  std::ifstream in(fileName, std::ios::binary);
-  std::ostringstream content;
-  content << in.rdbuf();
-  return content.str();
-}
-
-void WriteFile(const std::string& fileName, const std::string& content) {
-  std::ofstream(fileName, std::ios::binary) << content;
 }
 
 TEST(IniFile, ReadsSectionsAndKeysInOrderWithValuesVerbatim) {
@@ -205,11 +195,11 @@ class IniFileOnDisk : public ::testing::Test {
 
 TEST_F(IniFileOnDisk, ReplacesTheWholeOldContentAndLeavesNoTemporaryFile) {
   const std::string file = dir.File("a.ini");
-  WriteFile(file, "[Old]\nlong=" + std::string(1000, 'x') + "\n");
+  test::WriteFileText(file, "[Old]\nlong=" + std::string(1000, 'x') + "\n");
   TIniFile ini;
   ini.WriteString("New", "k", "v");
   ini.WriteToFile(file);
-  EXPECT_EQ(ReadFile(file), "[New]\r\nk=v\r\n");
+  EXPECT_EQ(test::ReadFileText(file), "[New]\r\nk=v\r\n");
   EXPECT_EQ(TIniFile::FromFile(file).ReadString("new", "K"), "v");
   EXPECT_EQ(FolderContent(), std::vector<std::string>{"a.ini"});
 }
@@ -217,7 +207,7 @@ TEST_F(IniFileOnDisk, ReplacesTheWholeOldContentAndLeavesNoTemporaryFile) {
 TEST_F(IniFileOnDisk, KeepsPermissionsAndSymbolicLinks) {
   const std::string target = dir.File("target.ini");
   const std::string link = dir.File("link.ini");
-  WriteFile(target, "[Old]\n");
+  test::WriteFileText(target, "[Old]\n");
   std::filesystem::permissions(target, std::filesystem::perms::owner_read |
                                            std::filesystem::perms::owner_write |
                                            std::filesystem::perms::group_read);
@@ -226,7 +216,7 @@ TEST_F(IniFileOnDisk, KeepsPermissionsAndSymbolicLinks) {
   ini.WriteString("New", "k", "v");
   ini.WriteToFile(link);
   EXPECT_TRUE(std::filesystem::is_symlink(link));
-  EXPECT_EQ(ReadFile(target), "[New]\r\nk=v\r\n");
+  EXPECT_EQ(test::ReadFileText(target), "[New]\r\nk=v\r\n");
   struct stat info {};
   ASSERT_EQ(::stat(target.c_str(), &info), 0);
   EXPECT_EQ(info.st_mode & 0777, 0640u);
@@ -242,7 +232,7 @@ TEST_F(IniFileOnDisk, FailuresRaiseAndKeepTheOldFile) {
 
   // A disk that fills up during the write, made by a file size limit.
   const std::string file = dir.File("kept.ini");
-  WriteFile(file, "[Old]\n");
+  test::WriteFileText(file, "[Old]\n");
   ini.WriteString("New", "long", std::string(4096, 'x'));
   struct rlimit limit {};
   ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &limit), 0);
@@ -253,7 +243,7 @@ TEST_F(IniFileOnDisk, FailuresRaiseAndKeepTheOldFile) {
   EXPECT_THROW(ini.WriteToFile(file), EFileError);
   ::setrlimit(RLIMIT_FSIZE, &limit);
   std::signal(SIGXFSZ, oldHandler);
-  EXPECT_EQ(ReadFile(file), "[Old]\n");
+  EXPECT_EQ(test::ReadFileText(file), "[Old]\n");
   EXPECT_EQ(FolderContent(), std::vector<std::string>{"kept.ini"});
 
   const std::string longName = dir.File(std::string(250, 'k'));

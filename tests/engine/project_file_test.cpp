@@ -14,19 +14,13 @@
 #include "midi/midi_alias.h"
 #include "midi/midi_router.h"
 #include "model_test_support.h"
+#include "support/file_text.h"
 #include "support/temp_dir.h"
 
 namespace korvane {
 namespace {
 
 using Strings = std::vector<std::string>;
-
-std::string ReadFile(const std::filesystem::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  std::ostringstream content;
-  content << in.rdbuf();
-  return content.str();
-}
 
 // INI lines joined with CR LF, as project files are written.
 std::string Lines(const Strings& lines) {
@@ -444,7 +438,7 @@ TEST_F(ProjectFile, SampleProjectsSaveAsExpected) {
     }
     errors.clear();
     ASSERT_TRUE(project.LoadFromFile(file.string(), false, false, onError));
-    EXPECT_EQ(SaveText(), ReadFile(expected));
+    EXPECT_EQ(SaveText(), test::ReadFileText(expected));
   }
   EXPECT_GE(samples, 6);
 }

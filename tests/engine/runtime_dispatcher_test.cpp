@@ -54,9 +54,7 @@ class RuntimeDispatcher : public ::testing::Test {
 
   template <class TCondition>
   bool ServeUntil(TCondition condition) {
-    const auto deadline = std::chrono::steady_clock::now() + test::kPatience;
-    loop.ServeUntil([&] { return condition() || std::chrono::steady_clock::now() > deadline; });
-    return condition();
+    return test::ServeUntil(loop, condition);
   }
 
   TMainThreadLoop loop;

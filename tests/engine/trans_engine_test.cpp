@@ -244,9 +244,7 @@ TEST_F(Engine, ThreadOfAnOutgoingActionFollowsItsLevelAndTheEventSource) {
     return test::TProbeRun{};
   };
   auto serveUntil = [&](size_t count) {
-    const auto deadline = std::chrono::steady_clock::now() + test::kPatience;
-    loop.ServeUntil(
-        [&] { return probes.Count() >= count || std::chrono::steady_clock::now() > deadline; });
+    test::ServeUntil(loop, [&] { return probes.Count() >= count; });
     ASSERT_EQ(probes.Count(), count);
   };
 

@@ -13,14 +13,13 @@
 #include "base/main_thread.h"
 #include "midi/logger.h"
 #include "support/alloc_counter.h"
+#include "support/patience.h"
 #include "support/watched_loop.h"
 
 namespace korvane {
 namespace {
 
 using Strings = std::vector<std::string>;
-
-constexpr auto kPatience = std::chrono::seconds(30);
 
 // Records on the main thread; the line "throw" makes it fail.
 class TMainThreadLines : public TLogOutput {
@@ -40,9 +39,7 @@ class TMainThreadLines : public TLogOutput {
 // Serves the main thread until nothing is queued; false when that took too long.
 template <class TLog>
 bool Drain(TMainThreadLoop& loop, const TLog& log) {
-  const auto deadline = std::chrono::steady_clock::now() + kPatience;
-  loop.ServeUntil([&] { return log.Queued() == 0 || std::chrono::steady_clock::now() > deadline; });
-  return log.Queued() == 0;
+  return test::ServeUntil(loop, [&] { return log.Queued() == 0; });
 }
 
 class LogDispatcher : public ::testing::Test {

@@ -8,6 +8,7 @@
 
 #include "midi/midi_router.h"
 #include "midi_manager_fixture.h"
+#include "support/patience.h"
 
 namespace korvane {
 namespace {
@@ -55,10 +56,7 @@ TEST_F(MidiManagerTest, SendsAndInputRunSafelyWhileTheMainThreadChangesThePorts)
   });
 
   // The sender must be under way before the changes begin, whatever the scheduler does.
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  while (taken.load() == 0 && std::chrono::steady_clock::now() < deadline)
-    std::this_thread::yield();
-  EXPECT_GT(taken.load(), 0);
+  EXPECT_TRUE(test::WaitUntil([&] { return taken.load() > 0; }));
 
   for (int i = 0; i < 100; ++i) {
     switch (i % 5) {

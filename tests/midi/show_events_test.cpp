@@ -13,12 +13,12 @@
 #include "base/main_thread.h"
 #include "midi/activity_lamps.h"
 #include "support/alloc_counter.h"
+#include "support/patience.h"
 #include "support/watched_loop.h"
 
 namespace korvane {
 namespace {
 
-constexpr auto kPatience = std::chrono::seconds(30);
 constexpr uint32_t kStart = 100000;
 
 TEST(ActivityLamps, PositionsOverTheGlow) {
@@ -116,9 +116,7 @@ class ShowEvents : public ::testing::Test {
 
   template <class TCondition>
   bool ServeUntil(TCondition condition) {
-    const auto deadline = std::chrono::steady_clock::now() + kPatience;
-    loop.ServeUntil([&] { return condition() || std::chrono::steady_clock::now() > deadline; });
-    return condition();
+    return test::ServeUntil(loop, condition);
   }
 
   bool AllLampsDark() const {

@@ -21,6 +21,7 @@
 #include "engine/event_records.h"
 #include "engine/preset_handler.h"
 #include "engine/translate_params.h"
+#include "support/temp_dir.h"
 
 namespace korvane {
 namespace {
@@ -36,23 +37,6 @@ constexpr auto kPatience = 20s;
 // Writes its arguments, each ended by a zero byte, into the FIFO "out" beside it.
 constexpr const char* kArgvScript =
     "#!/bin/sh\nprintf '%s\\0' \"$@\" > \"$(dirname \"$0\")/out\"\n";
-
-class TTempDir {
- public:
-  TTempDir() {
-    std::string pattern = (fs::temp_directory_path() / "korvane-shell-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-    path_ = pattern;
-  }
-  ~TTempDir() {
-    std::error_code ignored;
-    fs::remove_all(path_, ignored);
-  }
-  const fs::path& Path() const { return path_; }
-
- private:
-  fs::path path_;
-};
 
 void WriteFile(const fs::path& path, const std::string& content, fs::perms perms) {
   std::ofstream(path) << content;
@@ -144,7 +128,7 @@ class ExecuteFileOnLinux : public ::testing::Test {
     return action.ExecuteOutgoing(record);
   }
 
-  TTempDir temp;
+  test::TTempDir temp;
   TLinuxShell shell{(temp.Path() / "opener" / "open.sh").string()};
   TGlobalTranslateParams context;
   TPresetHandler project{context, {}};
@@ -224,7 +208,7 @@ TEST_F(ExecuteFileOnLinux, ChildrenAreReapedWithoutWaiting) {
 }
 
 TEST(LinuxShell, ChildrenStartWithNothingOfOurs) {
-  TTempDir temp;
+  test::TTempDir temp;
   const fs::path fifo = temp.Path() / "out";
   ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
   WriteFile(temp.Path() / "check.sh",
@@ -254,7 +238,7 @@ TEST(LinuxShell, ChildrenStartWithNothingOfOurs) {
 }
 
 TEST(LinuxShell, RefusesWhatItCannotStart) {
-  TTempDir temp;
+  test::TTempDir temp;
   TLinuxShell shell((temp.Path() / "no-opener").string());
   WriteFile(temp.Path() / "run.sh", "#!/bin/sh\n", fs::perms::owner_all);
   struct TCase {

@@ -11,6 +11,7 @@
 
 #include "platform/virtual_bus_port_list.h"
 #include "support/alloc_counter.h"
+#include "support/temp_dir.h"
 
 namespace korvane {
 namespace {
@@ -140,14 +141,8 @@ TEST_F(InProcessVirtualBus, ATooSmallBufferKeepsTheMessage) {
 
 class VirtualBusPortList : public ::testing::Test {
  protected:
-  VirtualBusPortList() { std::filesystem::create_directories(folder); }
-  ~VirtualBusPortList() override { std::filesystem::remove_all(folder); }
-
-  const std::filesystem::path folder =
-      std::filesystem::temp_directory_path() /
-      ("korvane_bus_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "_" +
-       ::testing::UnitTest::GetInstance()->current_test_info()->name());
-  const std::string file = (folder / "virtual_ports").string();
+  const test::TTempDir folder;
+  const std::string file = folder.File("virtual_ports");
 };
 
 TEST_F(VirtualBusPortList, AddedPortsComeBackWithTheNextBus) {

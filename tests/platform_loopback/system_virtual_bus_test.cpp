@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "support/loopback_system_bus.h"
+#include "support/temp_dir.h"
 
 namespace korvane {
 namespace {
@@ -33,15 +34,11 @@ class TRecordingReceiver final : public TVirtualBusReceiver {
 class SystemVirtualBus : public ::testing::Test {
  protected:
   SystemVirtualBus() {
-    std::filesystem::create_directories(folder);
     bus = std::make_unique<test::TLoopbackSystemBus>(system, file);
     EXPECT_EQ(bus->AddPort(out), kVirtualOk);
     EXPECT_EQ(bus->AddPort(in), kVirtualOk);
   }
-  ~SystemVirtualBus() override {
-    bus.reset();
-    std::filesystem::remove_all(folder);
-  }
+  ~SystemVirtualBus() override { bus.reset(); }
 
   int Receive(TVirtualBusHandle handle) {
     record.Buffer = buffer.data();
@@ -55,11 +52,8 @@ class SystemVirtualBus : public ::testing::Test {
     return ports;
   }
 
-  const std::filesystem::path folder =
-      std::filesystem::temp_directory_path() /
-      ("korvane_system_bus_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-       "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-  const std::string file = (folder / "virtual_ports").string();
+  const test::TTempDir folder;
+  const std::string file = folder.File("virtual_ports");
   TLoopbackMidiSystem system;
   std::unique_ptr<TVirtualBus> bus;
   TVirtualBusPortInfo out{kWrite, "Owner0000", "Synth", ""};
@@ -143,7 +137,7 @@ TEST_F(SystemVirtualBus, TheNextBusMakesTheListedPortsAgain) {
 
 // Ports that would not come back at the next start are not added, nor removed.
 TEST_F(SystemVirtualBus, AListThatCannotBeWrittenLeavesThePortsAsTheyWere) {
-  std::filesystem::remove_all(folder);
+  std::filesystem::remove_all(folder.Path());
   EXPECT_EQ(bus->AddPort({kWrite, "Owner0002", "Drums", ""}), kVirtualIoError);
   EXPECT_EQ(bus->RemovePort(in), kVirtualIoError);
   EXPECT_EQ(Ports(), (std::vector<TVirtualBusPortInfo>{out, in}));

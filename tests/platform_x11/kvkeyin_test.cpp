@@ -21,6 +21,7 @@
 #include "engine/trans_engine.h"
 #include "platform/library_loader.h"
 #include "support/fake_midi_send_target.h"
+#include "support/patience.h"
 #include "support/temp_dir.h"
 #include "x11_test_display.h"
 
@@ -66,11 +67,7 @@ class KVKeyIn : public ::testing::Test {
   }
 
   // Serves the main thread until the condition holds; false after the time-out.
-  bool ServeUntil(const std::function<bool()>& done) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    loop.ServeUntil([&] { return done() || std::chrono::steady_clock::now() > deadline; });
-    return done();
-  }
+  bool ServeUntil(const std::function<bool()>& done) { return test::ServeUntil(loop, done); }
 
   std::unique_ptr<TXvfbServer> server;
   std::unique_ptr<TX11TestDisplay> display;

@@ -10,6 +10,7 @@
 #include "engine/line_buffer.h"
 #include "engine/translate_params.h"
 #include "midi/logger.h"
+#include "support/patience.h"
 
 namespace korvane::test {
 
@@ -35,9 +36,7 @@ struct TLastLineLog : TLogOutput {
 inline void DeliverLog(const TGlobalTranslateParams& context, TMainThreadLoop& loop) {
   const TLogger* logger = context.Logger();
   if (logger == nullptr) return;
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-  loop.ServeUntil(
-      [&] { return logger->Queued() == 0 || std::chrono::steady_clock::now() > deadline; });
+  ServeUntil(loop, [&] { return logger->Queued() == 0; });
 }
 
 // The main thread of a context that has no engine: the thread that makes it. Logging stops

@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "base/main_thread.h"
+#include "support/patience.h"
 
 namespace korvane::test {
 
@@ -20,10 +21,7 @@ class TWatchedLoop : public TMainThreadLoop {
 
   // Without serving; false when no worker got that far in time.
   bool WaitForHandovers(int count) const {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (Handovers.load() < count && std::chrono::steady_clock::now() < deadline)
-      std::this_thread::yield();
-    return Handovers.load() >= count;
+    return WaitUntil([&] { return Handovers.load() >= count; });
   }
 
   std::atomic<int> Handovers{0};
