@@ -1,4 +1,7 @@
 #include <optional>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "app/command_line_switch.h"
 #include "app/kv_high_level.h"
@@ -32,6 +35,9 @@ void TKVHighLevel::ProcessCommandLine() {
 bool TKVHighLevel::ParseCommandLine(std::vector<std::string>& list) {
   bool autostart = false;
   bool silent = false;
+  // Opened after the whole line, so that a virtual port it makes (--qmidi) is found by name
+  // wherever the switches stand.
+  std::vector<std::pair<std::string, bool>> namedPorts;
   size_t i = 0;
   while (i < list.size()) {
     const std::string item = list[i];
@@ -116,7 +122,7 @@ bool TKVHighLevel::ParseCommandLine(std::vector<std::string>& list) {
       const bool isInput = is("midiin");
       const std::optional<std::string> name = argument("MIDI device");
       if (!name) break;
-      OpenPortByName(*name, isInput);
+      namedPorts.emplace_back(*name, isInput);
     } else if (is("qmidi") || is("qmidiAtLeast")) {
       const bool atLeast = is("qmidiAtLeast");
       const std::optional<std::string> number = argument("number");
@@ -139,6 +145,8 @@ bool TKVHighLevel::ParseCommandLine(std::vector<std::string>& list) {
       ++i;
     }
   }
+  for (const auto& [name, isInput] : namedPorts)
+    OpenPortByName(name, isInput);
   return autostart;
 }
 
@@ -179,6 +187,8 @@ void TKVHighLevel::VirtualPortCount(const std::string& name, const std::string& 
   }
   SetVirtualPortCount(*bus_, &Ports(), messages, kVirtualPortOwner, kVirtualPortOwner, *count,
                       interactive, true);
+  // The new ports get their entries now, so that they can be named at once.
+  Ports().Rescan(false, false);
 }
 
 }  // namespace korvane

@@ -90,18 +90,28 @@ TJackTestServer::TJackTestServer(int period, bool sync, int rate)
     : name_("korvane-test-" + std::to_string(getpid()) + "-" + std::to_string(gServers++)),
       logPath_("/tmp/" + name_ + ".log"),
       period_(period),
-      rate_(rate) {
+      rate_(rate),
+      sync_(sync) {
   setenv("JACK_DEFAULT_SERVER", name_.c_str(), 1);
   setenv("JACK_NO_AUDIO_RESERVATION", "1", 1);
   setenv("JACK_NO_START_SERVER", "1", 1);
+  Start();
+}
 
+void TJackTestServer::Restart(const std::function<void()>& whileStopped) {
+  Stop();
+  if (whileStopped) whileStopped();
+  Start();
+}
+
+void TJackTestServer::Start() {
   const std::string program = FindInPath("jackd");
   if (program.empty()) throw std::runtime_error("no jackd in PATH (the jackd2 package)");
   // A generous client time-out: sanitizer builds on a busy machine are slow.
   std::vector<std::string> args{"jackd", "--no-realtime", "--name", name_, "--timeout", "5000"};
-  if (sync) args.push_back("--sync");
+  if (sync_) args.push_back("--sync");
   args.insert(args.end(), {"-d", "dummy", "-C", "0", "-P", "0"});
-  args.insert(args.end(), {"-r", std::to_string(rate), "-p", std::to_string(period)});
+  args.insert(args.end(), {"-r", std::to_string(rate_), "-p", std::to_string(period_)});
   pid_ = StartServer(program, std::move(args), logPath_);
 
   const auto deadline = std::chrono::steady_clock::now() + kStartPatience;

@@ -2,6 +2,7 @@
 
 #include <sys/types.h>
 
+#include <functional>
 #include <string>
 
 namespace korvane::test {
@@ -21,11 +22,16 @@ class TJackTestServer {
   TJackTestServer(const TJackTestServer&) = delete;
   TJackTestServer& operator=(const TJackTestServer&) = delete;
 
+  // Stops the server, as a session manager would, runs `whileStopped`, and starts the server
+  // again under the same name. Its clients are shut down on the way.
+  void Restart(const std::function<void()>& whileStopped = {});
+
   const std::string& Name() const { return name_; }
   int Period() const { return period_; }
   int Rate() const { return rate_; }
 
  private:
+  void Start();
   void Stop();
   std::string Log() const;
 
@@ -33,6 +39,7 @@ class TJackTestServer {
   std::string logPath_;
   int period_;
   int rate_;
+  bool sync_;
   pid_t pid_ = -1;
 };
 

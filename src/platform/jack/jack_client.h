@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/locked_handler.h"
 #include "platform/midi_device_listing.h"
 #include "platform/midi_message_ring.h"
 #include "platform/midi_system.h"
@@ -76,9 +77,11 @@ class TJackClient {
   // buffer in this cycle or the buffer is full.
   bool WriteInCycle(TJackOutputPort& port, std::span<const uint8_t> bytes);
 
-  void SetDevicesChangedHandler(std::function<void()> handler);
+  void SetDevicesChangedHandler(std::function<void()> handler) {
+    devicesChanged_.Set(std::move(handler));
+  }
   // Calls the devices-changed handler on the calling thread.
-  void ReportDevicesChanged();
+  void ReportDevicesChanged() { devicesChanged_.Call(); }
 
  private:
   struct TPortTable {
@@ -109,8 +112,7 @@ class TJackClient {
   uint64_t cycle_ = 0;
   jack_nframes_t frame_ = 0;
 
-  std::mutex handlerMutex_;
-  std::function<void()> devicesChanged_;
+  TLockedHandler devicesChanged_;
 };
 
 }  // namespace korvane

@@ -16,31 +16,83 @@ void PrintJackError(const char* message) {
 
 }  // namespace
 
-TJackMidiSystem::TJackMidiSystem(std::string_view clientName)
-    : client_(TJackClient::Open(clientName)),
+TJackMidiSystem::TJackMidiSystem(std::string_view clientName, TMidiSystemLog log)
+    : clientName_(clientName),
+      log_(std::move(log)),
       openInputs_(std::make_shared<std::vector<std::string>>()) {
+  if (!Connect()) Tell("MIDI: JACK's devices appear when a server answers.", true);
   ScanDevices();
 }
 
 TJackMidiSystem::~TJackMidiSystem() {
-  client_->SetDevicesChangedHandler(nullptr);
+  if (client_) client_->SetDevicesChangedHandler(nullptr);
+}
+
+bool TJackMidiSystem::Connected() const {
+  return client_ && client_->Alive();
 }
 
 std::string TJackMidiSystem::ClientName() const {
-  return client_->Name();
+  return Connected() ? client_->Name() : std::string();
+}
+
+void TJackMidiSystem::Tell(const std::string& line, bool notice) const {
+  if (log_) log_(line, notice);
+}
+
+bool TJackMidiSystem::Connect() {
+  // A missing server is an expected answer while waiting for one, not an error to print.
+  jack_set_error_function([](const char*) {});
+  try {
+    client_ = TJackClient::Open(clientName_);
+  } catch (const EMidiSystemError& error) {
+    jack_set_error_function(&PrintJackError);
+    if (error.what() != lastProblem_) {
+      lastProblem_ = error.what();
+      Tell(std::string("MIDI: JACK: ") + error.what() + " Trying again every 2 s.", true);
+    }
+    return false;
+  }
+  jack_set_error_function(&PrintJackError);
+  lastProblem_.clear();
+  client_->SetDevicesChangedHandler(devicesChanged_);
+  Tell("MIDI: connected to the JACK server as \"" + client_->Name() + "\".", false);
+  return true;
+}
+
+bool TJackMidiSystem::PollDevices() {
+  if (client_ && !client_->Alive()) {
+    if (!serverLost_ && serverChanged_) serverChanged_();
+    serverLost_ = true;
+    // libjack keeps one set of server globals for all clients of a process: a new client would
+    // find the gone server's until every client of it is closed. The rescan that the shutdown
+    // notice runs closes the devices' ports, which hold the old client.
+    if (client_.use_count() == 1) {
+      client_->SetDevicesChangedHandler(nullptr);
+      client_.reset();
+      serverLost_ = false;
+      Tell("MIDI: the JACK server has gone; its ports open again when it is back.", true);
+    }
+  }
+  if (!client_ && Connect()) {
+    Tell("MIDI: the JACK server is back.", true);
+    if (serverChanged_) serverChanged_();
+    ReportDevicesChanged();
+  }
+  return TListedMidiSystem::PollDevices();
 }
 
 TMidiDeviceListing TJackMidiSystem::ListDevices() const {
-  return client_->ListDevices();
+  return client_ ? client_->ListDevices() : TMidiDeviceListing{};
 }
 
 void TJackMidiSystem::ReportDevicesChanged() {
-  client_->ReportDevicesChanged();
+  if (client_) client_->ReportDevicesChanged();
 }
 
 std::string TJackMidiSystem::DeviceToOpen(TMidiDirection direction, int index) const {
   std::string name = Listing().Name(direction, index);
-  if (name.empty() || !client_->Alive() || !jack_port_by_name(client_->Handle(), name.c_str())) {
+  if (name.empty() || !Connected() || !jack_port_by_name(client_->Handle(), name.c_str())) {
     throw EMidiSystemError(TMidiSystemErrorCode::NoSuchDevice, "The device is not present.");
   }
   return name;
@@ -48,8 +100,8 @@ std::string TJackMidiSystem::DeviceToOpen(TMidiDirection direction, int index) c
 
 std::unique_ptr<TMidiInputConnection> TJackMidiSystem::OpenInput(int index,
                                                                  TMidiInputHandlers handlers) {
-  return OpenJackInput(client_, openInputs_, DeviceToOpen(TMidiDirection::Input, index),
-                       std::move(handlers));
+  std::string device = DeviceToOpen(TMidiDirection::Input, index);
+  return OpenJackInput(client_, openInputs_, device, std::move(handlers));
 }
 
 std::unique_ptr<TMidiOutputConnection> TJackMidiSystem::OpenOutput(int index) {
@@ -57,17 +109,8 @@ std::unique_ptr<TMidiOutputConnection> TJackMidiSystem::OpenOutput(int index) {
 }
 
 void TJackMidiSystem::SetDevicesChangedHandler(std::function<void()> handler) {
-  client_->SetDevicesChangedHandler(std::move(handler));
-}
-
-bool JackServerRunning() {
-  // A missing server is the expected answer here, not an error worth printing.
-  jack_set_error_function([](const char*) {});
-  jack_status_t status{};
-  jack_client_t* probe = jack_client_open("korvane-probe", JackNoStartServer, &status);
-  if (probe) jack_client_close(probe);
-  jack_set_error_function(&PrintJackError);
-  return probe != nullptr;
+  devicesChanged_ = handler;
+  if (client_) client_->SetDevicesChangedHandler(std::move(handler));
 }
 
 }  // namespace korvane
