@@ -163,11 +163,12 @@ TEST(HeadlessOverJack, TranslatesBetweenOtherProgramsFollowsTheirPortsAndEndsCle
     keys.Send({{0, knock}});
     return heard({0xB0, 0x30, 0x01});
   })) << program.Errors();
-  keys.Send({{0, {0x90, 0x40, 0x60}}, {5, {0x90, 0x41, 0x00}}});
-  ASSERT_TRUE(Eventually([&] { return heard({0xB0, 0x41, 0x00}); })) << program.Errors();
+  // (A note-on of velocity 0 would not do: PipeWire does not pass it as it is.)
+  keys.Send({{0, {0x90, 0x40, 0x60}}, {5, {0x90, 0x41, 0x20}}});
+  ASSERT_TRUE(Eventually([&] { return heard({0xB0, 0x41, 0x20}); })) << program.Errors();
   std::vector<TBytes> received = test::BytesOf(synth.received.Items());
   std::erase(received, TBytes{0xB0, 0x30, 0x01});
-  EXPECT_EQ(received, (std::vector<TBytes>{{0xB0, 0x40, 0x60}, {0xB0, 0x41, 0x00}}))
+  EXPECT_EQ(received, (std::vector<TBytes>{{0xB0, 0x40, 0x60}, {0xB0, 0x41, 0x20}}))
       << program.Errors();
 
   // Unplugged, the other program's port is let go; plugged in again, it is taken up again.

@@ -15,6 +15,10 @@ namespace korvane::test {
 // In sync mode a cycle ends only when every client has run, however loaded the machine, so
 // that no event is dropped on the way; tests need that. Without it a late client misses
 // cycles, as with a sound card.
+//
+// With KORVANE_TEST_PIPEWIRE set in the environment, and the process run through pw-jack, the
+// server is a private PipeWire instead (no sync mode; the period, at least 256, becomes its
+// quantum).
 class TJackTestServer {
  public:
   explicit TJackTestServer(int period = 64, bool sync = true, int rate = 48000);
@@ -32,6 +36,9 @@ class TJackTestServer {
 
  private:
   void Start();
+  void StartPipeWire();
+  std::string RuntimeFolder() const;
+  void WaitUntilAnswering();
   void Stop();
   std::string Log() const;
 
@@ -40,6 +47,7 @@ class TJackTestServer {
   int period_;
   int rate_;
   bool sync_;
+  bool pipeWire_;
   pid_t pid_ = -1;
 };
 

@@ -131,6 +131,13 @@ class MidiManagerOverJack : public ::testing::Test {
     return false;
   }
 
+  // Notes recovery time as a test property (for the record; nothing is asserted on it).
+  void RecordSince(const std::string& property, std::chrono::steady_clock::time_point start) {
+    RecordProperty(property, static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                                  std::chrono::steady_clock::now() - start)
+                                                  .count()));
+  }
+
   std::vector<std::string> LogOf(bool isInput) const {
     std::vector<std::string> lines;
     for (const TLogLine& line : logs) {
@@ -235,7 +242,10 @@ TEST_F(MidiManagerOverJack, APortRegisteredAgainUnderItsNameIsLinkedAgain) {
       receiver->RemovePort();
       receiver->RestorePort();
     }
+    const auto restored = std::chrono::steady_clock::now();
     EXPECT_TRUE(NotesPass(false));
+    RecordSince(isInput ? "input_reregistered_to_note_ms" : "output_reregistered_to_note_ms",
+                restored);
     EXPECT_EQ(ports->GetPortCount(isInput), 1);
   }
 }
@@ -262,7 +272,9 @@ TEST_F(MidiManagerOverJack, AClientThatStartsAgainIsLinkedOnceItIsActive) {
     } else {
       receiver->Activate();
     }
+    const auto activated = std::chrono::steady_clock::now();
     EXPECT_TRUE(NotesPass(false));
+    RecordSince(isInput ? "input_activated_to_note_ms" : "output_activated_to_note_ms", activated);
     EXPECT_EQ(errors.size(), 1u);
   }
   errors.clear();
@@ -297,7 +309,9 @@ TEST_F(MidiManagerOverJack, PortsReopenAfterTheServerRestarts) {
   })) << ::testing::PrintToString(backendLines);
   sender = std::make_unique<TSender>("probe-send");
   receiver = std::make_unique<TReceiver>("probe-receive");
+  const auto back = std::chrono::steady_clock::now();
   EXPECT_TRUE(NotesPass(true));
+  RecordSince("clients_back_to_note_ms", back);
   EXPECT_EQ(ports->GetPortCount(true), 1);
   EXPECT_EQ(ports->GetPortCount(false), 1);
 }

@@ -94,11 +94,7 @@ std::shared_ptr<TJackClient> TJackClient::Open(std::string_view name) {
       self.get());
   jack_on_info_shutdown(
       client,
-      [](jack_status_t, const char*, void* arg) {
-        auto& self = *static_cast<TJackClient*>(arg);
-        self.shutDown_.store(true, std::memory_order_release);
-        self.ReportDevicesChanged();
-      },
+      [](jack_status_t, const char*, void* arg) { static_cast<TJackClient*>(arg)->ServerGone(); },
       self.get());
   if (jack_activate(client) != 0) {
     throw EMidiSystemError(TMidiSystemErrorCode::Failed, "The JACK client cannot be activated.");
@@ -115,6 +111,11 @@ TJackClient::TJackClient(jack_client_t* client)
 TJackClient::~TJackClient() {
   if (Alive()) jack_deactivate(client_);
   jack_client_close(client_);
+}
+
+void TJackClient::ServerGone() {
+  shutDown_.store(true, std::memory_order_release);
+  ReportDevicesChanged();
 }
 
 TMidiDeviceListing TJackClient::ListDevices() const {

@@ -57,6 +57,11 @@ class TJackClient {
   std::string Name() const { return jack_get_client_name(client_); }
   // False once the server has shut the client down.
   bool Alive() const { return !shutDown_.load(std::memory_order_acquire); }
+  // Takes the server for gone, as its shutdown notice does, and reports it as a device change.
+  // For servers whose library never sends that notice.
+  void ServerGone();
+  // Process cycles run so far; it stands still while the server does.
+  uint64_t CyclesEnded() const { return cyclesEnded_.load(std::memory_order_acquire); }
   // The longest event an empty port buffer takes.
   size_t MaxEvent() const { return maxEvent_; }
 

@@ -1,5 +1,6 @@
 #include "platform/jack/jack_midi_system.h"
 
+#include <chrono>
 #include <cstdio>
 #include <utility>
 
@@ -13,6 +14,9 @@ namespace {
 void PrintJackError(const char* message) {
   std::fprintf(stderr, "JACK: %s\n", message);
 }
+
+// How long a client may run no cycle before its server counts as gone.
+constexpr auto kSilentServer = std::chrono::seconds(3);
 
 }  // namespace
 
@@ -55,12 +59,26 @@ bool TJackMidiSystem::Connect() {
   }
   jack_set_error_function(&PrintJackError);
   lastProblem_.clear();
+  lastCycleSeen_ = std::chrono::steady_clock::now();
   client_->SetDevicesChangedHandler(devicesChanged_);
   Tell("MIDI: connected to the JACK server as \"" + client_->Name() + "\".", false);
   return true;
 }
 
 bool TJackMidiSystem::PollDevices() {
+  // PipeWire's library tells no client that the server went away, nor that it came back as
+  // another one; the client's cycles just stop. A server runs every client's cycles, linked or
+  // not, so a client without one for a while has lost its server.
+  if (client_ && client_->Alive()) {
+    const auto now = std::chrono::steady_clock::now();
+    const uint64_t cycles = client_->CyclesEnded();
+    if (cycles != cyclesAtPoll_) {
+      cyclesAtPoll_ = cycles;
+      lastCycleSeen_ = now;
+    } else if (now - lastCycleSeen_ >= kSilentServer) {
+      client_->ServerGone();
+    }
+  }
   if (client_ && !client_->Alive()) {
     if (!serverLost_ && serverChanged_) serverChanged_();
     serverLost_ = true;

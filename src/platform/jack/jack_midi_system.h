@@ -1,5 +1,7 @@
 #pragma once
 
+#include <chrono>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -69,6 +71,9 @@ class TJackMidiSystem final : public TListedMidiSystem {
   std::function<void()> serverChanged_;
   // The client's server went away and the server-change handler heard of it.
   bool serverLost_ = false;
+  // The client's cycles at the last PollDevices, and when they last moved.
+  uint64_t cyclesAtPoll_ = 0;
+  std::chrono::steady_clock::time_point lastCycleSeen_;
   // The last failure told, so that retries every 2 s stay quiet.
   std::string lastProblem_;
   // Input devices open through this system, shared with the connections, which remove
