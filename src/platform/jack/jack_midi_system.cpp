@@ -24,7 +24,7 @@ TJackMidiSystem::TJackMidiSystem(std::string_view clientName, TMidiSystemLog log
     : clientName_(clientName),
       log_(std::move(log)),
       openInputs_(std::make_shared<std::vector<std::string>>()) {
-  if (!Connect()) Tell("MIDI: JACK's devices appear when a server answers.", true);
+  Connect();
   ScanDevices();
 }
 
@@ -118,8 +118,8 @@ std::string TJackMidiSystem::DeviceToOpen(TMidiDirection direction, int index) c
 
 std::unique_ptr<TMidiInputConnection> TJackMidiSystem::OpenInput(int index,
                                                                  TMidiInputHandlers handlers) {
-  std::string device = DeviceToOpen(TMidiDirection::Input, index);
-  return OpenJackInput(client_, openInputs_, device, std::move(handlers));
+  return OpenJackInput(client_, openInputs_, DeviceToOpen(TMidiDirection::Input, index),
+                       std::move(handlers));
 }
 
 std::unique_ptr<TMidiOutputConnection> TJackMidiSystem::OpenOutput(int index) {

@@ -59,8 +59,7 @@ class TJackMidiSystem final : public TListedMidiSystem {
   // The handler lives in the client, which JACK's notification thread calls as well.
   void ReportDevicesChanged() override;
   std::string DeviceToOpen(TMidiDirection direction, int index) const;
-  // Opens a client; false (and a notice, once per kind of failure) when the server does not
-  // take it.
+  // Opens a client; false (and a notice, once per kind of failure) when no server takes it.
   bool Connect();
   void Tell(const std::string& line, bool notice) const;
 

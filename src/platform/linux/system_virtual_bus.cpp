@@ -157,7 +157,9 @@ int TSystemVirtualBus::AddPort(const TVirtualBusPortInfo& info) {
                     ports_, [&](const auto& port) { return port->Info.OwnerId == info.OwnerId; })))
     return problem;
   auto port = std::make_unique<TBusPort>(info);
-  if (const int code = OpenPort(*port)) return code;
+  // A system out of reach makes the sides when it is back (ReopenSides).
+  if (const int code = OpenPort(*port); code != kVirtualOk && code != kVirtualBusConnectError)
+    return code;
   ports_.push_back(std::move(port));
   if (Save()) return kVirtualOk;
   ports_.pop_back();

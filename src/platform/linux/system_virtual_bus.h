@@ -36,7 +36,7 @@ class TSystemVirtualBus : public TVirtualBus {
   int PortCount() override { return static_cast<int>(ports_.size()); }
   int PortInfo(int port, TVirtualBusPortInfo& info) override;
   // Fails with kVirtualIoError, and adds or removes nothing, when the list file cannot be
-  // written.
+  // written. A port added while the system is out of reach gets its sides when it is back.
   int AddPort(const TVirtualBusPortInfo& info) override;
   int RemovePort(const TVirtualBusPortInfo& info) override;
   // A read side takes one connection at a time (kVirtualAlreadyConnected).
