@@ -9,6 +9,7 @@ packages=(
   libjack-jackd2-dev librtmidi-dev libasound2-dev
   libx11-dev libxtst-dev libxrandr-dev
   libgtest-dev libgmock-dev libbenchmark-dev xvfb jackd2
+  pipewire pipewire-bin pipewire-jack
 )
 
 missing=()

@@ -16,7 +16,7 @@ namespace {
 
 class TVirtualPair final : public TForwarder {
  public:
-  TVirtualPair() : midi_("korvane-bench"), bus_(midi_.Client(), ""), input_(bus_), output_(bus_) {
+  TVirtualPair() : midi_("korvane-bench"), bus_(midi_, ""), input_(bus_), output_(bus_) {
     if (bus_.AddPort({TVirtualPortKind::Write, "Bench0000", "Bench pair", ""}) != kVirtualOk ||
         bus_.AddPort({TVirtualPortKind::Read, "Bench0001", "", "Bench pair"}) != kVirtualOk) {
       throw std::runtime_error("the virtual bus refused the pair");

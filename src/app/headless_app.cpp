@@ -67,8 +67,10 @@ class THeadlessRun {
     controller.CreateEngine();
     controller.ProcessCommandLine();
     if (IsCloseMode()) return kExitOk;
-    for (const std::string& line : backendLines_)
-      controller.Message(line, kDetail);
+    for (const auto& [line, notice] : backendLines_)
+      controller.Message(line, notice ? kNotice : kDetail);
+    backendLines_.clear();
+    backendTold_ = true;
     TDesktopServices desktop(
         [&controller](const std::string& line) { controller.Message(line, kDetail); });
 
@@ -107,7 +109,8 @@ class THeadlessRun {
 
   void Print(const std::string& text, int severity) {
     const TKVHighLevel& controller = *controller_;
-    const bool shown = severity == kError || (severity == kInformation && controller.DebugMode()) ||
+    const bool shown = severity == kError || severity == kNotice ||
+                       (severity == kInformation && controller.DebugMode()) ||
                        controller.VerboseMode();
     if (shown) err_ << TerminalText(text) << '\n' << std::flush;
   }
@@ -132,13 +135,24 @@ class THeadlessRun {
     if (choice == TMidiBackendChoice::Auto) {
       choice = SavedMidiBackend();
       if (choice != TMidiBackendChoice::Auto) {
-        backendLines_.push_back("MIDI: back end \"" + std::string(MidiBackendChoiceName(choice)) +
-                                "\" as the settings ask.");
+        backendLines_.emplace_back("MIDI: back end \"" +
+                                       std::string(MidiBackendChoiceName(choice)) +
+                                       "\" as the settings ask.",
+                                   false);
       }
     }
-    std::unique_ptr<TMidiSystem> system = korvane::CreateMidiSystem(
-        choice, [this](const std::string& line) { backendLines_.push_back(line); });
-    loopback_ = dynamic_cast<TLoopbackMidiSystem*>(system.get());
+    // Lines of the start wait until the controller can tell them; later ones (a JACK server
+    // that goes and comes back) are told at once.
+    std::unique_ptr<TMidiSystem> system =
+        korvane::CreateMidiSystem(choice, [this](const std::string& line, bool notice) {
+          if (backendTold_) {
+            controller_->Message(line, notice ? kNotice : kDetail);
+          } else {
+            backendLines_.emplace_back(line, notice);
+          }
+        });
+    if (system->BackendName() == "loopback")
+      loopback_ = static_cast<TLoopbackMidiSystem*>(system.get());
     // The devices named for this run; a back end that fell back to the loopback has none.
     if (options_.Backend == TMidiBackendChoice::Loopback) {
       for (const std::string& name : options_.LoopbackIns)
@@ -284,7 +298,8 @@ class THeadlessRun {
   TProcessObjects objects_;
   TPolledTimers timers_;
   TClock::time_point nextDevicePoll_ = TClock::now() + kDevicePollInterval;
-  std::vector<std::string> backendLines_;
+  std::vector<std::pair<std::string, bool>> backendLines_;
+  bool backendTold_ = false;
   std::string lastProject_;
   // Owned by the controller's MIDI manager.
   TLoopbackMidiSystem* loopback_ = nullptr;

@@ -1,6 +1,9 @@
 #include <array>
 #include <optional>
+#include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "app/command_line_switch.h"
 #include "app/kv_high_level.h"
@@ -40,6 +43,9 @@ struct TKVHighLevel::TCommandLineSwitch {
     std::string Argument;
     bool& Silent;     // "/silent" came before: no questions
     bool& Autostart;  // an autostart switch was among them
+    // Ports named to be opened (name, input), opened after the whole line so that a virtual
+    // port it makes (--qmidi) is found by name wherever the switches stand.
+    std::vector<std::pair<std::string, bool>>& NamedPorts;
   };
   std::array<std::string_view, 2> Names;
   std::string_view ArgumentKind;
@@ -94,10 +100,10 @@ const TKVHighLevel::TCommandLineSwitch* TKVHighLevel::FindSwitch(std::string_vie
        [](TKVHighLevel& c, TUse& use) { c.UseProjectFile(use.Argument, true); }},
       {{"midiin"},
        "MIDI device",
-       [](TKVHighLevel& c, TUse& use) { c.binder_->OpenPortByName(use.Argument, true); }},
+       [](TKVHighLevel&, TUse& use) { use.NamedPorts.emplace_back(use.Argument, true); }},
       {{"midiout"},
        "MIDI device",
-       [](TKVHighLevel& c, TUse& use) { c.binder_->OpenPortByName(use.Argument, false); }},
+       [](TKVHighLevel&, TUse& use) { use.NamedPorts.emplace_back(use.Argument, false); }},
       {{"qmidi"},
        "number",
        [](TKVHighLevel& c, TUse& use) {
@@ -139,12 +145,13 @@ const TKVHighLevel::TCommandLineSwitch* TKVHighLevel::FindSwitch(std::string_vie
 bool TKVHighLevel::ParseCommandLine(std::vector<std::string>& list) {
   bool autostart = false;
   bool silent = false;
+  std::vector<std::pair<std::string, bool>> namedPorts;
   size_t i = 0;
   while (i < list.size()) {
     const std::string item = list[i];
     const std::optional<TSwitch> given = ReadSwitch(item);
     const TCommandLineSwitch* known = given ? FindSwitch(given->Name) : nullptr;
-    TCommandLineSwitch::TUse use{item, {}, silent, autostart};
+    TCommandLineSwitch::TUse use{item, {}, silent, autostart, namedPorts};
     if (known == nullptr) {
       // A project file opened from the file manager comes as the last parameter.
       if (i + 1 == list.size() && EndsWithNoCase(item, ".kvpj")) {
@@ -172,6 +179,8 @@ bool TKVHighLevel::ParseCommandLine(std::vector<std::string>& list) {
     }
     known->Run(*this, use);
   }
+  for (const auto& [name, isInput] : namedPorts)
+    binder_->OpenPortByName(name, isInput);
   return autostart;
 }
 
@@ -223,6 +232,8 @@ void TKVHighLevel::VirtualPortCount(const std::string& name, const std::string& 
   }
   SetVirtualPortCount(*bus_, &Ports(), messages, kVirtualPortOwner, kVirtualPortOwner, *count,
                       interactive, true);
+  // The new ports get their entries now, so that they can be named at once.
+  Ports().Rescan(false, false);
 }
 
 }  // namespace korvane

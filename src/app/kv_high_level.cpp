@@ -8,6 +8,7 @@
 
 #include "actions/hook_manager.h"
 #include "actions/key_action.h"
+#include "app/absent_ports.h"
 #include "app/message_boxes.h"
 #include "app/port_binder.h"
 #include "app/program_identity.h"
@@ -139,6 +140,8 @@ void TKVHighLevel::Start() {
   Ports().Rescan(false, false);
   EnsureState(kRunning);
   state_ = kRunning;
+  if (const std::string absent = AbsentPortsNotice(Ports()); !absent.empty())
+    Message(absent, kNotice);
 }
 
 void TKVHighLevel::Shutdown() {

@@ -178,13 +178,15 @@ void TMidiManager::OpenPort(int index, bool isInput, bool raise) {
     entry->PendingOpen = true;
     return;
   }
+  const std::string previousError = std::move(entry->LastError);
+  const auto repeated = [&] { return retrying_ && entry->LastError == previousError; };
   try {
     entry->LastError.clear();
     port.Open();
     if (!port.IsOpen()) {
       entry->LastError = "Error: MIDI " + std::string(Direction(isInput)) + " device \"" +
                          entry->Name + "\" could not be opened.";
-      ReportError(index, isInput, raise, entry->LastError);
+      if (!repeated()) ReportError(index, isInput, raise, entry->LastError);
       return;
     }
     if (isInput) static_cast<TMidiInputBase&>(port).Start();
@@ -194,7 +196,7 @@ void TMidiManager::OpenPort(int index, bool isInput, bool raise) {
     entry->LastError = error.what();
     if (isInput) port.Close();
     if (raise) throw;
-    ReportError(index, isInput, false, error.what());
+    if (!repeated()) ReportError(index, isInput, false, error.what());
   }
 }
 

@@ -179,6 +179,8 @@ class TMidiManager final : public TMidiSendTarget {
                  bool force, std::vector<std::string>& lastNames,
                  const std::vector<std::string>& skipNames, bool& changed);
   template <class TEntryList>
+  void CloseLostPorts(TEntryList& entries, bool isInput);
+  template <class TEntryList>
   void SettleEntries(TEntryList& entries, bool isInput, bool& changed);
   template <class TEntryList>
   void LoadEntries(TEntryList& entries, const TSectionStore& ini, bool isInput);
@@ -211,6 +213,8 @@ class TMidiManager final : public TMidiSendTarget {
   int aliasListener_ = -1;
   int routerListener_ = -1;
   bool scanned_ = false;
+  // The rescan opens pending ports: an open that fails as the last one did is not reported.
+  bool retrying_ = false;
   bool checkFeedback_ = false;
 };
 

@@ -54,6 +54,8 @@ void TMidiManager::Rescan(bool force, bool startTimer) {
     Reconcile(outputs_, outputs, false, false, force, lastNames_[kSystemPass][kOutputs],
               ownVirtualInputs, changed);
 
+    CloseLostPorts(inputs_, true);
+    CloseLostPorts(outputs_, false);
     SettleEntries(inputs_, true, changed);
     SettleEntries(outputs_, false, changed);
 
@@ -123,6 +125,23 @@ void TMidiManager::Reconcile(TEntryList& entries, TDeviceList& devices, bool isI
   }
 }
 
+// Open ports of listed devices that no longer reach them (the device went away and came back
+// before this rescan, under the same name) close and stay pending, so that they open again
+// below. Devices that are not listed are closed as unplugged.
+template <class TEntryList>
+void TMidiManager::CloseLostPorts(TEntryList& entries, bool isInput) {
+  for (size_t i = 0; i < entries.Count(); ++i) {
+    TMMMidiDev& entry = *entries.Get(i);
+    TMidiDeviceBase& port = entry.GetPort();
+    if (!entry.Seen || !port.IsOpen()) continue;
+    port.CloseIfDriverClosed();
+    if (port.IsOpen()) continue;
+    entry.PendingOpen = true;
+    Log(static_cast<int32_t>(i), isInput,
+        "Closed MIDI " + std::string(isInput ? "IN" : "OUT") + ": " + entry.Name);
+  }
+}
+
 // Entries that the rescan did not see are gone: close and unbind them, keeping them pending so
 // that they reopen when the device returns. Present pending ones open.
 template <class TEntryList>
@@ -135,7 +154,12 @@ void TMidiManager::SettleEntries(TEntryList& entries, bool isInput, bool& change
       changed = true;
     }
     if (entry.Present) {
-      if (entry.PendingOpen && !entry.GetPort().IsOpen()) OpenPort(index, isInput, false);
+      if (entry.PendingOpen && !entry.GetPort().IsOpen()) {
+        // A device that refuses is tried again at every rescan, and reported once.
+        retrying_ = true;
+        OpenPort(index, isInput, false);
+        retrying_ = false;
+      }
     } else {
       if (entry.GetPort().IsOpen()) {
         ClosePort(index, isInput, false);

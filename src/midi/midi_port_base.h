@@ -35,7 +35,8 @@ class TMidiDeviceBase {
   void Open();
   void Close();
   virtual bool IsOpen() const = 0;
-  // Closes a port whose device went away under it; no back end reports that, so it does nothing.
+  // Main thread: closes an open port whose device no longer reaches it (the back end reports
+  // that); the manager's rescan calls it and opens the port again when the device is present.
   virtual void CloseIfDriverClosed() {}
 
   virtual bool IsOutput() const = 0;

@@ -51,6 +51,10 @@ void TMidiInput::Stop() {
   started_ = false;
 }
 
+void TMidiInput::CloseIfDriverClosed() {
+  if (IsOpen() && connection_->DeviceLost()) Close();
+}
+
 void TMidiInput::GetDeviceNames(int32_t id, std::string& interfaceName, std::string& name) {
   name = system_.DeviceName(kDirection, id);
   interfaceName.clear();
@@ -120,6 +124,10 @@ int32_t TMidiOutput::SendLongInChunks(const uint8_t* data, int32_t length, const
     }
   }
   return sent;
+}
+
+void TMidiOutput::CloseIfDriverClosed() {
+  if (IsOpen() && connection_.Get()->DeviceLost()) Close();
 }
 
 void TMidiOutput::GetDeviceNames(int32_t id, std::string& interfaceName, std::string& name) {

@@ -30,6 +30,8 @@ class TMidiInput final : public TMidiInputBase {
   void Start() override;
   void Stop() override;
   bool IsStarted() const override { return started_; }
+  // Closes when the back end reports that the device no longer reaches the connection.
+  void CloseIfDriverClosed() override;
 
  private:
   void GetDeviceNames(int32_t id, std::string& interfaceName, std::string& name) override;
@@ -60,6 +62,7 @@ class TMidiOutput final : public TMidiOutputBase {
   int32_t DeviceCount() const override;
   std::unique_ptr<TMidiDeviceBase> Clone() const override;
   std::string GetKindName() const override { return "MIDI Out"; }
+  void CloseIfDriverClosed() override;
 
   bool SendShortMsg(uint32_t message) override;
   // The back end copies the bytes once; false for an empty message.

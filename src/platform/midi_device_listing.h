@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/locked_handler.h"
 #include "platform/midi_system.h"
 
 namespace korvane {
@@ -38,7 +39,7 @@ class TListedMidiSystem : public TMidiSystem {
     return listing_.Name(direction, index);
   }
   void SetDevicesChangedHandler(std::function<void()> handler) override {
-    devicesChanged_ = std::move(handler);
+    devicesChanged_.Set(std::move(handler));
   }
   bool PollDevices() override {
     TMidiDeviceListing current = ListDevices();
@@ -51,15 +52,14 @@ class TListedMidiSystem : public TMidiSystem {
  protected:
   // The system's devices now. Constructors call ScanDevices once they can answer this.
   virtual TMidiDeviceListing ListDevices() const = 0;
-  virtual void ReportDevicesChanged() {
-    if (devicesChanged_) devicesChanged_();
-  }
+  // Any thread but a real-time one.
+  virtual void ReportDevicesChanged() { devicesChanged_.Call(); }
   const TMidiDeviceListing& Listing() const { return listing_; }
 
  private:
   TMidiDeviceListing listing_;  // of the last ScanDevices
   TMidiDeviceListing seen_;     // of the last ScanDevices or PollDevices
-  std::function<void()> devicesChanged_;
+  TLockedHandler devicesChanged_;
 };
 
 }  // namespace korvane

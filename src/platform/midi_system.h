@@ -64,6 +64,10 @@ class TMidiInputConnection {
   virtual void Start() = 0;
   virtual void Stop() = 0;
   virtual bool IsStarted() const = 0;
+  // Main thread. The device no longer reaches this open connection: its port went away (and
+  // may be back under the same name) or the link to it was undone. The owner closes it and
+  // opens the device again.
+  virtual bool DeviceLost() const { return false; }
 
   // Main thread; not from inside a handler. Returns once no handler call is running and none
   // will follow, so it waits for a handler call in progress: do not call it while holding a
@@ -88,6 +92,8 @@ class TMidiOutputConnection {
   virtual bool SendLong(std::span<const uint8_t> data) = 0;
   // The longest message SendLong passes whole.
   virtual size_t MaxLongMessage() const = 0;
+  // Main thread: as for inputs.
+  virtual bool DeviceLost() const { return false; }
 
   // Main thread. Sends that are running may finish (Close waits for those, which are short
   // and never block); later sends give false. The object itself must stay alive until no
@@ -95,6 +101,10 @@ class TMidiOutputConnection {
   // Idempotent.
   virtual void Close() = 0;
 };
+
+// What a back end tells the user, on the main thread: a `notice` is for every user (the
+// server went away, came back, cannot be reached), the other lines for verbose mode.
+using TMidiSystemLog = std::function<void(const std::string& line, bool notice)>;
 
 // Connections may outlive the system that opened them; they keep what they use alive.
 class TMidiSystem {
@@ -118,15 +128,16 @@ class TMidiSystem {
                                                           TMidiInputHandlers handlers) = 0;
   virtual std::unique_ptr<TMidiOutputConnection> OpenOutput(int index) = 0;
 
-  // Called when devices may have come or gone; the listing is not changed by it (call
-  // ScanDevices). It never runs on the MIDI input thread: JACK calls it at once on its
-  // notification thread, ALSA and the loopback from PollDevices on the main thread. It must
-  // only post the news to the main thread: no waiting, no calls into this system. Set it on
-  // the main thread before relying on it.
+  // Called when devices may have come or gone, or a link to an open device was undone; the
+  // listing is not changed by it (call ScanDevices). It never runs on the MIDI input thread:
+  // JACK calls it at once on its notification thread, ALSA on the thread that reads the
+  // sequencer's announcements, and both, like the loopback, from PollDevices on the main
+  // thread. It must only post the news to the main thread: no waiting, no calls into this
+  // system. Set it on the main thread before relying on it.
   virtual void SetDevicesChangedHandler(std::function<void()> handler) = 0;
   // Main thread, every 2 s: compares the system's devices with those seen by the last
   // ScanDevices or PollDevices and calls the handler when they differ. Returns whether they
-  // did.
+  // did. A back end whose server went away tries to reach it again here.
   virtual bool PollDevices() = 0;
 };
 

@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
+#include <vector>
+
+#include "base/section_store.h"
+#include "midi/midi_manager.h"
 
 #include "platform/one_shot_timer.h"
 
@@ -56,6 +61,60 @@ TEST_F(ControllerDevices, APortWhoseDeviceComesBackOpensAgain) {
   loop.ServePending();
   EXPECT_TRUE(entry.Present);
   EXPECT_TRUE(entry.GetPort().IsOpen());
+}
+
+// Ports wanted but not present are named once, at start, in a line every user sees; they open
+// when their device appears.
+TEST_F(ControllerDevices, WantedPortsThatAreNotPresentAreNamedOnceAtStart) {
+  SetProgramArguments({"/midiin", "Pads", "/midiin", "Later keys", "/midiout", "Later synth"});
+  TKVHighLevel& kv = Make();
+  kv.ProcessCommandLine();
+  kv.Start();
+  TMessages notices;
+  for (const auto& message : Take()) {
+    if (message.second == kNotice) notices.push_back(message);
+  }
+  EXPECT_EQ(notices, (TMessages{{"MIDI: not present yet, opened when they appear: IN \"Later "
+                                 "keys\", OUT \"Later synth\"",
+                                 kNotice}}));
+
+  midi->AddDevice(TMidiDirection::Input, "Later keys");
+  kv.PollDevices();
+  loop.ServePending();
+  TMidiManager& ports = TMidiManager::Instance();
+  EXPECT_TRUE(ports.GetInput(ports.FindEntry("Later keys", true))->GetPort().IsOpen());
+}
+
+// A virtual port made on the command line can be named on it, before or after the switch that
+// makes it: it opens in that run, as the one entry of its name, saved once.
+TEST_F(ControllerDevices, AVirtualPortMadeOnTheCommandLineOpensByItsName) {
+  const std::string in = "Velk's Korvane 1 Virtual In";
+  const std::string out = "Velk's Korvane 1 Virtual Out";
+  const std::vector<std::string> orders[] = {
+      {"/qmidi", "1", "/midiin", in, "/midiout", out},
+      {"/midiin", in, "/midiout", out, "/qmidi", "1"},
+  };
+  for (const std::vector<std::string>& arguments : orders) {
+    SCOPED_TRACE(arguments.front());
+    controller.reset();
+    SetProgramArguments(arguments);
+    TKVHighLevel& kv = Make();
+    kv.ProcessCommandLine();
+    TMidiManager& ports = TMidiManager::Instance();
+    for (const bool isInput : {true, false}) {
+      const std::string& name = isInput ? in : out;
+      const TMMMidiDev* entry = ports.GetEntry(ports.FindEntry(name, isInput), isInput);
+      ASSERT_NE(entry, nullptr) << name;
+      EXPECT_TRUE(entry->IsVirtual) << name;
+      EXPECT_TRUE(entry->GetPort().IsOpen()) << name;
+    }
+    TMemorySectionStore ini;
+    ports.SavePortSettings(ini);
+    EXPECT_EQ(ini.ReadString("MIDI.in", "Name0"), in);
+    EXPECT_FALSE(ini.ValueExists("MIDI.in", "Name1"));
+    EXPECT_EQ(ini.ReadString("MIDI.out", "Name0"), out);
+    EXPECT_FALSE(ini.ValueExists("MIDI.out", "Name1"));
+  }
 }
 
 }  // namespace

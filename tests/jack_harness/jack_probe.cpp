@@ -5,7 +5,8 @@
 
 namespace korvane::test {
 
-TJackProbe::TJackProbe(const std::string& clientName, TDirection direction, TProcess process)
+TJackProbe::TJackProbe(const std::string& clientName, TDirection direction, TProcess process,
+                       bool activate)
     : process_(std::move(process)), sends_(direction == TDirection::Sends) {
   jack_status_t status{};
   client_ = jack_client_open(clientName.c_str(), JackNoStartServer, &status);
@@ -25,10 +26,15 @@ TJackProbe::TJackProbe(const std::string& clientName, TDirection direction, TPro
         return 0;
       },
       this);
-  if (jack_activate(client_) != 0) {
+  if (activate && jack_activate(client_) != 0) {
     jack_client_close(client_);
     throw std::runtime_error("probe client " + clientName + " cannot be activated");
   }
+}
+
+void TJackProbe::Activate() {
+  if (jack_activate(client_) != 0)
+    throw std::runtime_error("probe " + portName_ + " cannot be activated");
 }
 
 TJackProbe::~TJackProbe() {

@@ -18,14 +18,18 @@ class TJackProbe {
   using TProcess =
       std::function<void(void* buffer, jack_nframes_t frames, jack_nframes_t cycleStart)>;
 
-  // Throws std::runtime_error.
-  TJackProbe(const std::string& clientName, TDirection direction, TProcess process);
+  // Registers the port, then activates the client unless `activate` is false (a program that
+  // is still starting). Throws std::runtime_error.
+  TJackProbe(const std::string& clientName, TDirection direction, TProcess process,
+             bool activate = true);
   ~TJackProbe();
   TJackProbe(const TJackProbe&) = delete;
   TJackProbe& operator=(const TJackProbe&) = delete;
 
   // The port's full name, as other clients list it.
   std::string PortName() const { return portName_; }
+  // Activates a client made without it. Throws std::runtime_error.
+  void Activate();
   // Unplugs: the port disappears from the graph; `process` is no longer called.
   void RemovePort();
   // Plugs in again: the port comes back under the same name. Throws std::runtime_error.

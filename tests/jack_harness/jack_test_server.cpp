@@ -4,13 +4,16 @@
 #include <jack/jack.h>
 #include <signal.h>
 #include <sys/prctl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
@@ -90,20 +93,40 @@ TJackTestServer::TJackTestServer(int period, bool sync, int rate)
     : name_("korvane-test-" + std::to_string(getpid()) + "-" + std::to_string(gServers++)),
       logPath_("/tmp/" + name_ + ".log"),
       period_(period),
-      rate_(rate) {
+      rate_(rate),
+      sync_(sync),
+      pipeWire_(std::getenv("KORVANE_TEST_PIPEWIRE") != nullptr) {
+  // PipeWire's smallest dependable quantum without real-time scheduling.
+  if (pipeWire_) period_ = std::max(period_, 256);
   setenv("JACK_DEFAULT_SERVER", name_.c_str(), 1);
   setenv("JACK_NO_AUDIO_RESERVATION", "1", 1);
   setenv("JACK_NO_START_SERVER", "1", 1);
+  Start();
+}
 
+void TJackTestServer::Restart(const std::function<void()>& whileStopped) {
+  Stop();
+  if (whileStopped) whileStopped();
+  Start();
+}
+
+void TJackTestServer::Start() {
+  if (pipeWire_) {
+    StartPipeWire();
+    return;
+  }
   const std::string program = FindInPath("jackd");
   if (program.empty()) throw std::runtime_error("no jackd in PATH (the jackd2 package)");
   // A generous client time-out: sanitizer builds on a busy machine are slow.
   std::vector<std::string> args{"jackd", "--no-realtime", "--name", name_, "--timeout", "5000"};
-  if (sync) args.push_back("--sync");
+  if (sync_) args.push_back("--sync");
   args.insert(args.end(), {"-d", "dummy", "-C", "0", "-P", "0"});
-  args.insert(args.end(), {"-r", std::to_string(rate), "-p", std::to_string(period)});
+  args.insert(args.end(), {"-r", std::to_string(rate_), "-p", std::to_string(period_)});
   pid_ = StartServer(program, std::move(args), logPath_);
+  WaitUntilAnswering();
+}
 
+void TJackTestServer::WaitUntilAnswering() {
   const auto deadline = std::chrono::steady_clock::now() + kStartPatience;
   while (!ServerAnswers()) {
     const bool ended = Ended(pid_);
@@ -113,15 +136,39 @@ TJackTestServer::TJackTestServer(int period, bool sync, int rate)
       Stop();
       std::remove(logPath_.c_str());
       throw std::runtime_error(
-          (ended ? "jackd ended at start:\n" : "jackd did not answer within 15 s:\n") + log);
+          (ended ? "the server ended at start:\n" : "the server did not answer within 15 s:\n") +
+          log);
     }
     std::this_thread::sleep_for(50ms);
   }
 }
 
+// PipeWire in a runtime folder of its own, with its stock configuration's dummy driver;
+// D-Bus and a session manager are not needed. Its libjack, which the process and its children
+// load through pw-jack, ignores server names and reaches the PipeWire of XDG_RUNTIME_DIR.
+void TJackTestServer::StartPipeWire() {
+  const std::string program = FindInPath("pipewire");
+  if (program.empty()) throw std::runtime_error("no pipewire in PATH (the pipewire-bin package)");
+  mkdir(RuntimeFolder().c_str(), 0700);
+  setenv("XDG_RUNTIME_DIR", RuntimeFolder().c_str(), 1);
+  pid_ = StartServer(program, {"pipewire"}, logPath_);
+  WaitUntilAnswering();
+  // The quantum the tests run at; without it PipeWire picks its own.
+  const std::string metadata = FindInPath("pw-metadata");
+  const std::string command =
+      metadata + " -n settings 0 clock.force-quantum " + std::to_string(period_);
+  if (metadata.empty() || std::system((command + " >/dev/null 2>&1").c_str()) != 0)
+    throw std::runtime_error("cannot set PipeWire's quantum with pw-metadata");
+}
+
 TJackTestServer::~TJackTestServer() {
   Stop();
   std::remove(logPath_.c_str());
+  if (pipeWire_) std::filesystem::remove_all(RuntimeFolder());
+}
+
+std::string TJackTestServer::RuntimeFolder() const {
+  return "/tmp/" + name_ + "-runtime";
 }
 
 void TJackTestServer::Stop() {

@@ -2,6 +2,7 @@
 
 #include <sys/types.h>
 
+#include <functional>
 #include <string>
 
 namespace korvane::test {
@@ -14,6 +15,10 @@ namespace korvane::test {
 // In sync mode a cycle ends only when every client has run, however loaded the machine, so
 // that no event is dropped on the way; tests need that. Without it a late client misses
 // cycles, as with a sound card.
+//
+// With KORVANE_TEST_PIPEWIRE set in the environment, and the process run through pw-jack, the
+// server is a private PipeWire instead (no sync mode; the period, at least 256, becomes its
+// quantum).
 class TJackTestServer {
  public:
   explicit TJackTestServer(int period = 64, bool sync = true, int rate = 48000);
@@ -21,11 +26,19 @@ class TJackTestServer {
   TJackTestServer(const TJackTestServer&) = delete;
   TJackTestServer& operator=(const TJackTestServer&) = delete;
 
+  // Stops the server, as a session manager would, runs `whileStopped`, and starts the server
+  // again under the same name. Its clients are shut down on the way.
+  void Restart(const std::function<void()>& whileStopped = {});
+
   const std::string& Name() const { return name_; }
   int Period() const { return period_; }
   int Rate() const { return rate_; }
 
  private:
+  void Start();
+  void StartPipeWire();
+  std::string RuntimeFolder() const;
+  void WaitUntilAnswering();
   void Stop();
   std::string Log() const;
 
@@ -33,6 +46,8 @@ class TJackTestServer {
   std::string logPath_;
   int period_;
   int rate_;
+  bool sync_;
+  bool pipeWire_;
   pid_t pid_ = -1;
 };
 

@@ -20,11 +20,13 @@ TBytes Sysex(size_t length) {
   return bytes;
 }
 
-TSender::TSender(const std::string& name)
-    : probe_(name, TJackProbe::TDirection::Sends,
-             [this](void* buffer, jack_nframes_t frames, jack_nframes_t start) {
-               Process(buffer, frames, start);
-             }) {}
+TSender::TSender(const std::string& name, bool activate)
+    : probe_(
+          name, TJackProbe::TDirection::Sends,
+          [this](void* buffer, jack_nframes_t frames, jack_nframes_t start) {
+            Process(buffer, frames, start);
+          },
+          activate) {}
 
 void TSender::Send(std::vector<std::pair<jack_nframes_t, TBytes>> messages) {
   std::lock_guard lock(mutex_);
@@ -43,7 +45,7 @@ void TSender::Process(void* buffer, jack_nframes_t frames, jack_nframes_t start)
   queued_.clear();
 }
 
-TReceiver::TReceiver(const std::string& name)
+TReceiver::TReceiver(const std::string& name, bool activate)
     : probe_(
           name, TJackProbe::TDirection::Receives,
           [this](void* buffer, jack_nframes_t, jack_nframes_t start) {
@@ -53,6 +55,7 @@ TReceiver::TReceiver(const std::string& name)
               if (jack_midi_event_get(&event, buffer, i) != 0) continue;
               received.Put({start + event.time, TBytes(event.buffer, event.buffer + event.size)});
             }
-          }) {}
+          },
+          activate) {}
 
 }  // namespace korvane::test

@@ -73,13 +73,15 @@ class TMailbox {
 // frame offsets and records what it wrote when.
 class TSender {
  public:
-  explicit TSender(const std::string& name);
+  // Unless `activate` is false, as a program that is still starting.
+  explicit TSender(const std::string& name, bool activate = true);
 
   // Messages queued together go out in one cycle; offsets must not decrease.
   void Send(std::vector<std::pair<jack_nframes_t, TBytes>> messages);
   std::string PortName() const { return probe_.PortName(); }
   void RemovePort() { probe_.RemovePort(); }
   void RestorePort() { probe_.RestorePort(); }
+  void Activate() { probe_.Activate(); }
 
   TMailbox<TTimedMessage> sent;
 
@@ -94,11 +96,12 @@ class TSender {
 // Another program that listens: records every message its port receives, with its frame.
 class TReceiver {
  public:
-  explicit TReceiver(const std::string& name);
+  explicit TReceiver(const std::string& name, bool activate = true);
 
   std::string PortName() const { return probe_.PortName(); }
   void RemovePort() { probe_.RemovePort(); }
   void RestorePort() { probe_.RestorePort(); }
+  void Activate() { probe_.Activate(); }
 
   TMailbox<TTimedMessage> received;
 

@@ -173,6 +173,31 @@ TEST_F(MidiManagerTest, UnpluggedOpenPortClosesStaysPendingAndReopensWhenItRetur
   EXPECT_EQ(seen, (std::vector<int32_t>{0})) << "same entry, same index";
 }
 
+// A device unplugged and plugged in again between two rescans leaves the listing as it was and
+// the open port reaching nothing: the rescan that the device-change news runs finds the lost
+// link, closes the port and opens it again.
+TEST_F(MidiManagerTest, APortWhoseDeviceCameBackUnderItsNameReopensAtTheNextRescan) {
+  Make();
+  HookEngine();
+  OpenIn("Pads");
+  OpenOut("Drums");
+  logs.clear();
+  for (const auto& [direction, name] : {std::pair{kIn, "Pads"}, std::pair{kOut, "Drums"}}) {
+    midi.RemoveDevice(direction, name);
+    midi.AddDevice(direction, name);
+  }
+  EXPECT_FALSE(midi.InjectShort("Pads", kNoteOn)) << "the old link reaches nothing";
+
+  ports->DevicesChanged();
+  EXPECT_EQ(logs, (TStrings{"Closed MIDI IN: Pads", "Closed MIDI OUT: Drums",
+                            "Opened MIDI IN: Pads", "Opened MIDI OUT: Drums"}));
+  EXPECT_TRUE(midi.InjectShort("Pads", kNoteOn));
+  EXPECT_EQ(seen, (std::vector<int32_t>{InIndex("Pads")}));
+  EXPECT_TRUE(ports->SendToAllOutputs(kNoteOn));
+  EXPECT_EQ(midi.TakeSent("Drums").size(), 1u);
+  EXPECT_EQ(ports->GetPortCount(true), 2);
+}
+
 TEST_F(MidiManagerTest, PortClosedByTheUserIsNotReopenedNorSaved) {
   Make();
   OpenIn("Keys");

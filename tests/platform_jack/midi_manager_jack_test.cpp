@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -31,6 +32,8 @@ using test::TTimedMessage;
 const TBytes kMatchedNote = {0x90, 0x40, 0x60};
 const TBytes kTranslated = {0xB0, 0x01, 0x01};
 const TBytes kOtherNote = {0x91, 0x41, 0x60};
+constexpr const char* kServerGone =
+    "MIDI: the JACK server has gone; its ports open again when it is back.";
 
 struct TLogLine {
   bool IsInput;
@@ -53,7 +56,9 @@ class MidiManagerOverJack : public ::testing::Test {
     sender = std::make_unique<TSender>("probe-send");
     receiver = std::make_unique<TReceiver>("probe-receive");
 
-    system = CreateMidiSystem(TMidiBackendChoice::Jack, {}, "korvane-test");
+    system = CreateMidiSystem(
+        TMidiBackendChoice::Jack,
+        [this](const std::string& line, bool) { backendLines.push_back(line); }, "korvane-test");
     ASSERT_EQ(system->BackendName(), "jack");
     system->SetDevicesChangedHandler(
         [this] { mainLoop.Post([this] { ports->DevicesChanged(); }); });
@@ -110,6 +115,29 @@ class MidiManagerOverJack : public ::testing::Test {
     return done();
   }
 
+  // Plays the note the project knows until its translation arrives, serving the main loop (the
+  // posted device-change rescans) and, with `poll`, polling the devices as the program's loop
+  // does every 2 s; whether it arrived in time.
+  bool NotesPass(bool poll) {
+    receiver->received.Clear();
+    const auto deadline = std::chrono::steady_clock::now() + test::kProbePatience;
+    while (std::chrono::steady_clock::now() < deadline) {
+      mainLoop.ServePending();
+      if (poll) system->PollDevices();
+      if (std::ranges::count(BytesOf(receiver->received.Items()), kTranslated) > 0) return true;
+      sender->Send({{0, kMatchedNote}});
+      mainLoop.WaitForWork(std::chrono::milliseconds(20));
+    }
+    return false;
+  }
+
+  // Notes recovery time as a test property (for the record; nothing is asserted on it).
+  void RecordSince(const std::string& property, std::chrono::steady_clock::time_point start) {
+    RecordProperty(property, static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                                  std::chrono::steady_clock::now() - start)
+                                                  .count()));
+  }
+
   std::vector<std::string> LogOf(bool isInput) const {
     std::vector<std::string> lines;
     for (const TLogLine& line : logs) {
@@ -127,6 +155,7 @@ class MidiManagerOverJack : public ::testing::Test {
   std::unique_ptr<TTransEngine> engine;
   std::vector<TLogLine> logs;
   std::vector<std::string> errors;
+  std::vector<std::string> backendLines;
 };
 
 TEST_F(MidiManagerOverJack, EntriesStandForTheOtherClientsPortsNeverForItsOwn) {
@@ -196,6 +225,95 @@ TEST_F(MidiManagerOverJack, UnpluggedPortsArePendingAndReopenWhenPluggedInAgain)
 
   sender->Send({{0, kMatchedNote}});
   EXPECT_EQ(BytesOf(receiver->received.WaitFor(1)), std::vector<TBytes>{kTranslated});
+}
+
+// A client that unregisters its port and at once registers it again under the same name (a
+// replugged device, a restarted synthesizer) leaves the listing as it was: the link of ours
+// that it cut is what the rescan notices, and the next note arrives without anyone rescanning.
+TEST_F(MidiManagerOverJack, APortRegisteredAgainUnderItsNameIsLinkedAgain) {
+  OpenBoth();
+  ASSERT_TRUE(NotesPass(false));
+  for (const bool isInput : {true, false}) {
+    SCOPED_TRACE(isInput ? "the keyboard's port" : "the synthesizer's port");
+    if (isInput) {
+      sender->RemovePort();
+      sender->RestorePort();
+    } else {
+      receiver->RemovePort();
+      receiver->RestorePort();
+    }
+    const auto restored = std::chrono::steady_clock::now();
+    EXPECT_TRUE(NotesPass(false));
+    RecordSince(isInput ? "input_reregistered_to_note_ms" : "output_reregistered_to_note_ms",
+                restored);
+    EXPECT_EQ(ports->GetPortCount(isInput), 1);
+  }
+}
+
+// A program that quits and starts again registers its ports before it activates. A link made
+// in between fails (JACK links only active clients); it is reported once and made as soon as
+// the client is active.
+TEST_F(MidiManagerOverJack, AClientThatStartsAgainIsLinkedOnceItIsActive) {
+  OpenBoth();
+  ASSERT_TRUE(NotesPass(false));
+  for (const bool isInput : {true, false}) {
+    SCOPED_TRACE(isInput ? "the keyboard" : "the synthesizer");
+    errors.clear();
+    if (isInput) {
+      sender.reset();
+      sender = std::make_unique<TSender>("probe-send", false);
+    } else {
+      receiver.reset();
+      receiver = std::make_unique<TReceiver>("probe-receive", false);
+    }
+    ASSERT_TRUE(ServeUntil([&] { return !errors.empty(); }));
+    if (isInput) {
+      sender->Activate();
+    } else {
+      receiver->Activate();
+    }
+    const auto activated = std::chrono::steady_clock::now();
+    EXPECT_TRUE(NotesPass(false));
+    RecordSince(isInput ? "input_activated_to_note_ms" : "output_activated_to_note_ms", activated);
+    EXPECT_EQ(errors.size(), 1u);
+  }
+  errors.clear();
+}
+
+// The server stops (a session manager restarts it): the ports close as unplugged and wait;
+// once the server and the other programs are back, they reopen and notes pass again.
+TEST_F(MidiManagerOverJack, PortsReopenAfterTheServerRestarts) {
+  OpenBoth();
+  ASSERT_TRUE(NotesPass(false));
+  TMMMidiIn& keys = Keys();
+  TMMMidiOut& synth = Synth();
+  sender.reset();
+  receiver.reset();
+  // The client of the gone server is closed before anything in this process (the server's
+  // start-up probe, the other programs) reaches the new one: libjack's state of the gone
+  // server lasts in a process until all of its clients are closed, which the program's own
+  // process sees to itself.
+  server->Restart([&] {
+    EXPECT_TRUE(ServeUntil([&] {
+      system->PollDevices();
+      return std::ranges::count(backendLines, kServerGone) == 1;
+    })) << ::testing::PrintToString(backendLines);
+  });
+  EXPECT_FALSE(keys.Present);
+  EXPECT_FALSE(synth.Present);
+  EXPECT_TRUE(keys.PendingOpen);
+  EXPECT_TRUE(synth.PendingOpen);
+  ASSERT_TRUE(ServeUntil([&] {
+    system->PollDevices();
+    return std::ranges::count(backendLines, "MIDI: the JACK server is back.") == 1;
+  })) << ::testing::PrintToString(backendLines);
+  sender = std::make_unique<TSender>("probe-send");
+  receiver = std::make_unique<TReceiver>("probe-receive");
+  const auto back = std::chrono::steady_clock::now();
+  EXPECT_TRUE(NotesPass(true));
+  RecordSince("clients_back_to_note_ms", back);
+  EXPECT_EQ(ports->GetPortCount(true), 1);
+  EXPECT_EQ(ports->GetPortCount(false), 1);
 }
 
 }  // namespace

@@ -7,8 +7,10 @@
 #include <atomic>
 #include <cctype>
 #include <mutex>
+#include <optional>
 #include <utility>
 
+#include "platform/alsa/alsa_announce_watch.h"
 #include "platform/midi_message_bytes.h"
 #include "platform/midi_send_gate.h"
 
@@ -70,10 +72,15 @@ EMidiSystemError Refused(const RtMidiError& error) {
   return EMidiSystemError(TMidiSystemErrorCode::Failed, error.getMessage());
 }
 
+bool IsLost(const TAlsaAnnounceBook::TLostFlag& lost) {
+  return lost && lost->load();
+}
+
 class TAlsaInput final : public TMidiInputConnection {
  public:
-  TAlsaInput(std::unique_ptr<RtMidiIn> rtMidi, TMidiInputHandlers handlers)
-      : rtMidi_(std::move(rtMidi)), handlers_(std::move(handlers)) {
+  TAlsaInput(std::unique_ptr<RtMidiIn> rtMidi, TMidiInputHandlers handlers,
+             TAlsaAnnounceBook::TLostFlag lost = {})
+      : rtMidi_(std::move(rtMidi)), handlers_(std::move(handlers)), lost_(std::move(lost)) {
     rtMidi_->ignoreTypes(false, false, false);
     rtMidi_->setCallback(&TAlsaInput::Receive, this);
   }
@@ -82,6 +89,7 @@ class TAlsaInput final : public TMidiInputConnection {
   void Start() override { started_.store(true, std::memory_order_release); }
   void Stop() override { started_.store(false, std::memory_order_release); }
   bool IsStarted() const override { return started_.load(std::memory_order_acquire); }
+  bool DeviceLost() const override { return IsLost(lost_); }
   // Closing joins RtMidi's input thread, so no call of Receive follows.
   void Close() override { rtMidi_->closePort(); }
 
@@ -93,12 +101,14 @@ class TAlsaInput final : public TMidiInputConnection {
 
   std::unique_ptr<RtMidiIn> rtMidi_;
   const TMidiInputHandlers handlers_;
+  const TAlsaAnnounceBook::TLostFlag lost_;
   std::atomic<bool> started_{false};
 };
 
 class TAlsaOutput final : public TMidiOutputConnection {
  public:
-  explicit TAlsaOutput(std::unique_ptr<RtMidiOut> rtMidi) : rtMidi_(std::move(rtMidi)) {
+  explicit TAlsaOutput(std::unique_ptr<RtMidiOut> rtMidi, TAlsaAnnounceBook::TLostFlag lost = {})
+      : rtMidi_(std::move(rtMidi)), lost_(std::move(lost)) {
     rtMidi_->setErrorCallback(&TAlsaOutput::OnError, this);
   }
   ~TAlsaOutput() override { Close(); }
@@ -122,6 +132,7 @@ class TAlsaOutput final : public TMidiOutputConnection {
   }
 
   size_t MaxLongMessage() const override { return kMaxLongMessage; }
+  bool DeviceLost() const override { return IsLost(lost_); }
 
   void Close() override {
     gate_.Close();
@@ -137,6 +148,7 @@ class TAlsaOutput final : public TMidiOutputConnection {
   }
 
   std::unique_ptr<RtMidiOut> rtMidi_;
+  const TAlsaAnnounceBook::TLostFlag lost_;
   std::mutex sending_;   // RtMidi's output is not safe for concurrent sends
   bool failed_ = false;  // under sending_
   TSendGate gate_;
@@ -151,10 +163,23 @@ TAlsaMidiSystem::TAlsaMidiSystem(std::string clientName) : clientName_(std::move
   } catch (const RtMidiError& error) {
     throw Refused(error);
   }
+  try {
+    watch_ = std::make_unique<TAlsaAnnounceWatch>(clientName_, announcements_,
+                                                  [this] { ReportDevicesChanged(); });
+  } catch (const EMidiSystemError&) {
+    // The listing poll still finds devices that come and go.
+  }
   ScanDevices();
 }
 
-TAlsaMidiSystem::~TAlsaMidiSystem() = default;
+TAlsaMidiSystem::~TAlsaMidiSystem() {
+  watch_.reset();
+}
+
+TAlsaAnnounceBook::TLostFlag TAlsaMidiSystem::WatchDevice(RtMidi& rtMidi, unsigned port) {
+  const std::optional<TAlsaAddress> address = AlsaAddressOf(rtMidi.getPortName(port));
+  return address ? announcements_.Watch(*address) : nullptr;
+}
 
 TMidiDeviceListing TAlsaMidiSystem::ListDevices() const {
   return {PortNames(*inputLister_, clientName_), PortNames(*outputLister_, clientName_)};
@@ -166,7 +191,8 @@ std::unique_ptr<TMidiInputConnection> TAlsaMidiSystem::OpenInput(int index,
     auto rtMidi = std::make_unique<RtMidiIn>(RtMidi::LINUX_ALSA, clientName_);
     RtMidiIn& opening = *rtMidi;
     const unsigned port = PortNumberOf(opening, Listing(), TMidiDirection::Input, index);
-    auto input = AdoptAlsaInput(std::move(rtMidi), std::move(handlers));
+    auto input = std::make_unique<TAlsaInput>(std::move(rtMidi), std::move(handlers),
+                                              WatchDevice(opening, port));
     opening.openPort(port, "from " + Listing().Name(TMidiDirection::Input, index));
     return input;
   } catch (const RtMidiError& error) {
@@ -179,7 +205,8 @@ std::unique_ptr<TMidiOutputConnection> TAlsaMidiSystem::OpenOutput(int index) {
     auto rtMidi = std::make_unique<RtMidiOut>(RtMidi::LINUX_ALSA, clientName_);
     const unsigned port = PortNumberOf(*rtMidi, Listing(), TMidiDirection::Output, index);
     rtMidi->openPort(port, "to " + Listing().Name(TMidiDirection::Output, index));
-    return AdoptAlsaOutput(std::move(rtMidi));
+    TAlsaAnnounceBook::TLostFlag lost = WatchDevice(*rtMidi, port);
+    return std::make_unique<TAlsaOutput>(std::move(rtMidi), std::move(lost));
   } catch (const RtMidiError& error) {
     throw Refused(error);
   }

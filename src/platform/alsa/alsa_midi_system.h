@@ -6,11 +6,17 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/alsa/alsa_announce.h"
 #include "platform/midi_device_listing.h"
 #include "platform/midi_system.h"
 
+class RtMidi;
 class RtMidiIn;
 class RtMidiOut;
+
+namespace korvane {
+class TAlsaAnnounceWatch;
+}
 
 namespace korvane {
 
@@ -18,6 +24,10 @@ namespace korvane {
 // of each open input; sends to one output are serialised by a lock of that output, which only
 // senders take. Device names are the sequencer's "client:port" names without their client and
 // port numbers, which change when a device is plugged in again.
+//
+// Devices that come and go, and links of open devices that are undone, are heard from the
+// sequencer's announce port at once (the device-change handler then runs on the watch thread);
+// the 2 s comparison of listings stays as the fallback where the announce port cannot be read.
 class TAlsaMidiSystem final : public TListedMidiSystem {
  public:
   // Throws EMidiSystemError when the sequencer cannot be opened.
@@ -34,10 +44,15 @@ class TAlsaMidiSystem final : public TListedMidiSystem {
 
  private:
   TMidiDeviceListing ListDevices() const override;
+  // The lost flag of the device that RtMidi lists as `port`; none when its address is unknown.
+  TAlsaAnnounceBook::TLostFlag WatchDevice(RtMidi& rtMidi, unsigned port);
 
   const std::string clientName_;
   std::unique_ptr<RtMidiIn> inputLister_;
   std::unique_ptr<RtMidiOut> outputLister_;
+  TAlsaAnnounceBook announcements_;
+  // Last, so that it stops before what it calls goes.
+  std::unique_ptr<TAlsaAnnounceWatch> watch_;
 };
 
 // Why the ALSA sequencer does not open; empty when it does.

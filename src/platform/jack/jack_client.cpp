@@ -69,6 +69,23 @@ std::shared_ptr<TJackClient> TJackClient::Open(std::string_view name) {
         self.ReportDevicesChanged();
       },
       self.get());
+  // A link of ours undone from outside (the other side unregistered its port, or a patch bay
+  // cut it) is news even when the listing looks the same afterwards: the port may be back
+  // under its old name before the main thread looks.
+  jack_set_port_connect_callback(
+      client,
+      [](jack_port_id_t a, jack_port_id_t b, int connect, void* arg) {
+        auto& self = *static_cast<TJackClient*>(arg);
+        if (connect != 0) return;
+        for (const jack_port_id_t id : {a, b}) {
+          jack_port_t* port = jack_port_by_id(self.client_, id);
+          if (port && jack_port_is_mine(self.client_, port)) {
+            self.ReportDevicesChanged();
+            return;
+          }
+        }
+      },
+      self.get());
   jack_set_port_rename_callback(
       client,
       [](jack_port_id_t, const char*, const char*, void* arg) {
@@ -77,11 +94,7 @@ std::shared_ptr<TJackClient> TJackClient::Open(std::string_view name) {
       self.get());
   jack_on_info_shutdown(
       client,
-      [](jack_status_t, const char*, void* arg) {
-        auto& self = *static_cast<TJackClient*>(arg);
-        self.shutDown_.store(true, std::memory_order_release);
-        self.ReportDevicesChanged();
-      },
+      [](jack_status_t, const char*, void* arg) { static_cast<TJackClient*>(arg)->ServerGone(); },
       self.get());
   if (jack_activate(client) != 0) {
     throw EMidiSystemError(TMidiSystemErrorCode::Failed, "The JACK client cannot be activated.");
@@ -98,6 +111,11 @@ TJackClient::TJackClient(jack_client_t* client)
 TJackClient::~TJackClient() {
   if (Alive()) jack_deactivate(client_);
   jack_client_close(client_);
+}
+
+void TJackClient::ServerGone() {
+  shutDown_.store(true, std::memory_order_release);
+  ReportDevicesChanged();
 }
 
 TMidiDeviceListing TJackClient::ListDevices() const {
@@ -123,7 +141,8 @@ void TJackClient::ChangeTable(const std::function<void(TPortTable&)>& change) {
   // A cycle that read the old table is still running only if it is the one running now.
   const uint64_t epoch = epoch_.load(std::memory_order_seq_cst);
   if (epoch % 2 == 1) {
-    while (epoch_.load(std::memory_order_seq_cst) == epoch)
+    // A server that went away runs no more cycles of this client.
+    while (Alive() && epoch_.load(std::memory_order_seq_cst) == epoch)
       std::this_thread::yield();
   }
   table_ = std::move(next);
@@ -168,16 +187,6 @@ bool TJackClient::WriteInCycle(TJackOutputPort& port, std::span<const uint8_t> b
   if (!at) return false;
   std::memcpy(at, bytes.data(), bytes.size());
   return true;
-}
-
-void TJackClient::SetDevicesChangedHandler(std::function<void()> handler) {
-  std::lock_guard lock(handlerMutex_);
-  devicesChanged_ = std::move(handler);
-}
-
-void TJackClient::ReportDevicesChanged() {
-  std::lock_guard lock(handlerMutex_);
-  if (devicesChanged_) devicesChanged_();
 }
 
 int TJackClient::Process(jack_nframes_t frames, void* arg) {

@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/locked_handler.h"
 #include "platform/midi_device_listing.h"
 #include "platform/midi_message_ring.h"
 #include "platform/midi_system.h"
@@ -56,6 +57,11 @@ class TJackClient {
   std::string Name() const { return jack_get_client_name(client_); }
   // False once the server has shut the client down.
   bool Alive() const { return !shutDown_.load(std::memory_order_acquire); }
+  // Takes the server for gone, as its shutdown notice does, and reports it as a device change.
+  // For servers whose library never sends that notice.
+  void ServerGone();
+  // Process cycles run so far; it stands still while the server does.
+  uint64_t CyclesEnded() const { return cyclesEnded_.load(std::memory_order_acquire); }
   // The longest event an empty port buffer takes.
   size_t MaxEvent() const { return maxEvent_; }
 
@@ -76,9 +82,11 @@ class TJackClient {
   // buffer in this cycle or the buffer is full.
   bool WriteInCycle(TJackOutputPort& port, std::span<const uint8_t> bytes);
 
-  void SetDevicesChangedHandler(std::function<void()> handler);
+  void SetDevicesChangedHandler(std::function<void()> handler) {
+    devicesChanged_.Set(std::move(handler));
+  }
   // Calls the devices-changed handler on the calling thread.
-  void ReportDevicesChanged();
+  void ReportDevicesChanged() { devicesChanged_.Call(); }
 
  private:
   struct TPortTable {
@@ -109,8 +117,7 @@ class TJackClient {
   uint64_t cycle_ = 0;
   jack_nframes_t frame_ = 0;
 
-  std::mutex handlerMutex_;
-  std::function<void()> devicesChanged_;
+  TLockedHandler devicesChanged_;
 };
 
 }  // namespace korvane

@@ -45,11 +45,20 @@ void ConnectOrThrow(TJackClient& client, jack_port_t* ours, const std::string& d
   client.WaitUntil([&] { return jack_port_connected_to(ours, device.c_str()) != 0; });
 }
 
+// Whether our port still reaches the device it was opened for; a port that serves no device
+// (a side of the virtual bus) has nothing to lose.
+bool LostDevice(const TJackClient& client, jack_port_t* ours, const std::string& device) {
+  if (device.empty()) return false;
+  // Asked by name first: JACK prints an error when asked about a port that is gone.
+  return !client.Alive() || !jack_port_by_name(client.Handle(), device.c_str()) ||
+         jack_port_connected_to(ours, device.c_str()) == 0;
+}
+
 class TJackInput final : public TMidiInputConnection {
  public:
   TJackInput(std::shared_ptr<TJackClient> client, jack_port_t* port, TMidiInputHandlers handlers,
-             std::function<void()> onClose)
-      : client_(std::move(client)), onClose_(std::move(onClose)) {
+             std::function<void()> onClose, std::string device = {})
+      : client_(std::move(client)), onClose_(std::move(onClose)), device_(std::move(device)) {
     port_.Port = port;
     port_.Handlers = std::move(handlers);
     client_->AddInput(port_);
@@ -59,6 +68,7 @@ class TJackInput final : public TMidiInputConnection {
   void Start() override { port_.Started.store(true, std::memory_order_release); }
   void Stop() override { port_.Started.store(false, std::memory_order_release); }
   bool IsStarted() const override { return port_.Started.load(std::memory_order_acquire); }
+  bool DeviceLost() const override { return !closed_ && LostDevice(*client_, port_.Port, device_); }
 
   void Close() override {
     if (closed_) return;
@@ -71,14 +81,17 @@ class TJackInput final : public TMidiInputConnection {
  private:
   std::shared_ptr<TJackClient> client_;
   const std::function<void()> onClose_;
+  const std::string device_;
   TJackInputPort port_;
   bool closed_ = false;
 };
 
 class TJackOutput final : public TMidiOutputConnection {
  public:
-  TJackOutput(std::shared_ptr<TJackClient> client, jack_port_t* port)
-      : client_(std::move(client)), port_(kQueuedCells, client_->MaxEvent()) {
+  TJackOutput(std::shared_ptr<TJackClient> client, jack_port_t* port, std::string device = {})
+      : client_(std::move(client)),
+        device_(std::move(device)),
+        port_(kQueuedCells, client_->MaxEvent()) {
     port_.Port = port;
     client_->AddOutput(port_);
   }
@@ -98,6 +111,7 @@ class TJackOutput final : public TMidiOutputConnection {
   }
 
   size_t MaxLongMessage() const override { return port_.Queued.MaxMessage(); }
+  bool DeviceLost() const override { return !closed_ && LostDevice(*client_, port_.Port, device_); }
 
   void Close() override {
     gate_.Close();
@@ -116,6 +130,7 @@ class TJackOutput final : public TMidiOutputConnection {
 
  private:
   std::shared_ptr<TJackClient> client_;
+  const std::string device_;
   TJackOutputPort port_;
   TSendGate gate_;
   bool closed_ = false;
@@ -143,8 +158,9 @@ std::unique_ptr<TMidiInputConnection> OpenJackInput(
   }
   jack_port_t* port = RegisterJackPort(*client, "from " + device, JackPortIsInput);
   openInputs->push_back(device);
-  auto input = AdoptJackInput(client, port, std::move(handlers),
-                              [openInputs, device] { std::erase(*openInputs, device); });
+  auto input = std::make_unique<TJackInput>(
+      client, port, std::move(handlers), [openInputs, device] { std::erase(*openInputs, device); },
+      device);
   ConnectOrThrow(*client, port, device);
   return input;
 }
@@ -152,7 +168,7 @@ std::unique_ptr<TMidiInputConnection> OpenJackInput(
 std::unique_ptr<TMidiOutputConnection> OpenJackOutput(std::shared_ptr<TJackClient> client,
                                                       const std::string& device) {
   jack_port_t* port = RegisterJackPort(*client, "to " + device, JackPortIsOutput);
-  auto output = AdoptJackOutput(client, port);
+  auto output = std::make_unique<TJackOutput>(client, port, device);
   ConnectOrThrow(*client, port, device);
   return output;
 }

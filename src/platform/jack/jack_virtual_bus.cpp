@@ -6,6 +6,7 @@
 
 #include "platform/jack/jack_client.h"
 #include "platform/jack/jack_midi_connections.h"
+#include "platform/jack/jack_midi_system.h"
 
 namespace korvane {
 
@@ -28,26 +29,32 @@ jack_port_t* RegisterSide(TJackClient& client, const std::string& name, bool out
 
 }  // namespace
 
-TJackVirtualBus::TJackVirtualBus(std::shared_ptr<TJackClient> client, std::string portListFile)
-    : TSystemVirtualBus(std::move(portListFile)), client_(std::move(client)) {
+TJackVirtualBus::TJackVirtualBus(TJackMidiSystem& system, std::string portListFile)
+    : TSystemVirtualBus(std::move(portListFile)), system_(system) {
   OpenListedPorts();
+  system_.SetServerChangeHandler([this] { ReopenSides(); });
+}
+
+TJackVirtualBus::~TJackVirtualBus() {
+  system_.SetServerChangeHandler(nullptr);
 }
 
 int TJackVirtualBus::OpenSides(const TVirtualBusPortInfo& info, TMidiInputHandlers handlers,
                                TSides& sides) {
-  if (!client_->Alive()) return kVirtualBusConnectError;
+  if (!system_.Connected()) return kVirtualBusConnectError;
+  const std::shared_ptr<TJackClient>& client = system_.Client();
   if (HasWriteSide(info.Kind)) {
-    jack_port_t* port = RegisterSide(*client_, info.WriteName, true);
+    jack_port_t* port = RegisterSide(*client, info.WriteName, true);
     if (!port) return kVirtualNoResources;
-    sides.Write = AdoptJackOutput(client_, port);
+    sides.Write = AdoptJackOutput(client, port);
   }
   if (HasReadSide(info.Kind)) {
-    jack_port_t* port = RegisterSide(*client_, info.ReadName, false);
+    jack_port_t* port = RegisterSide(*client, info.ReadName, false);
     if (!port) {
       sides.Write.reset();
       return kVirtualNoResources;
     }
-    sides.Read = AdoptJackInput(client_, port, std::move(handlers));
+    sides.Read = AdoptJackInput(client, port, std::move(handlers));
   }
   return kVirtualOk;
 }

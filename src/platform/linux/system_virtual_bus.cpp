@@ -22,6 +22,12 @@ void WaitUntilZero(const std::atomic<int>& count) {
     std::this_thread::yield();
 }
 
+// A send to a bus port without its write side: one that has none, or one whose side waits for
+// the system to come back.
+int WriteMissing(const TVirtualBusPortInfo& info) {
+  return HasWriteSide(info.Kind) ? kVirtualNoResources : kVirtualNotForOutput;
+}
+
 }  // namespace
 
 struct TSystemVirtualBus::TBusPort {
@@ -31,6 +37,8 @@ struct TSystemVirtualBus::TBusPort {
   std::atomic<TVirtualBusReceiver*> Receiver{nullptr};
   std::atomic<int> Delivering{0};  // input thread calls in progress
   TVirtualReceiveQueue Queue;
+  // What the last making of the sides gave.
+  int Opened = kVirtualOk;
   TSides Sides;  // last, so that the input thread is done with the port before the rest goes
 };
 
@@ -69,6 +77,28 @@ void TSystemVirtualBus::OpenListedPorts() {
   }
 }
 
+void TSystemVirtualBus::ReopenSides() {
+  for (const auto& owned : ports_) {
+    TBusPort& port = *owned;
+    // The port's connections are hidden as Disconnect hides one, until no caller uses them.
+    std::vector<std::pair<TSlot*, TVirtualBusHandle>> hidden;
+    for (TSlot& slot : slots_) {
+      const TVirtualBusHandle handle = slot.Handle.load(std::memory_order_seq_cst);
+      if (handle == 0 || slot.Port.load(std::memory_order_seq_cst) != &port) continue;
+      slot.Handle.store(0, std::memory_order_seq_cst);
+      hidden.emplace_back(&slot, handle);
+    }
+    for (const auto& [slot, handle] : hidden)
+      WaitUntilZero(slot->Users);
+    port.Sides = {};
+    WaitUntilZero(port.Delivering);
+    OpenPort(port);
+    if (port.Reading && port.Sides.Read) port.Sides.Read->Start();
+    for (const auto& [slot, handle] : hidden)
+      slot->Handle.store(handle, std::memory_order_seq_cst);
+  }
+}
+
 int TSystemVirtualBus::OpenPort(TBusPort& port) {
   TMidiInputHandlers handlers;
   handlers.Short = [&port](uint32_t message) {
@@ -85,7 +115,8 @@ int TSystemVirtualBus::OpenPort(TBusPort& port) {
     record.Length = static_cast<int32_t>(data.size());
     Arrived(port, record);
   };
-  return OpenSides(port.Info, std::move(handlers), port.Sides);
+  port.Opened = OpenSides(port.Info, std::move(handlers), port.Sides);
+  return port.Opened;
 }
 
 void TSystemVirtualBus::Arrived(TBusPort& port, const TVirtualReceiveRecord& record) {
@@ -126,7 +157,9 @@ int TSystemVirtualBus::AddPort(const TVirtualBusPortInfo& info) {
                     ports_, [&](const auto& port) { return port->Info.OwnerId == info.OwnerId; })))
     return problem;
   auto port = std::make_unique<TBusPort>(info);
-  if (const int code = OpenPort(*port)) return code;
+  // A system out of reach makes the sides when it is back (ReopenSides).
+  if (const int code = OpenPort(*port); code != kVirtualOk && code != kVirtualBusConnectError)
+    return code;
   ports_.push_back(std::move(port));
   if (Save()) return kVirtualOk;
   ports_.pop_back();
@@ -154,7 +187,8 @@ int TSystemVirtualBus::Connect(const TVirtualBusPortInfo& info, TVirtualBusHandl
       std::ranges::find_if(ports_, [&](const auto& port) { return port->Info == info; });
   if (found == ports_.end()) return kVirtualNoSuchPort;
   TBusPort& port = **found;
-  if (!port.Sides.Write && !port.Sides.Read) return kVirtualBusConnectError;
+  if (!port.Sides.Write && !port.Sides.Read && port.Opened != kVirtualBusConnectError)
+    return kVirtualBusConnectError;
   if (port.Reading) return kVirtualAlreadyConnected;
   const auto slot = std::ranges::find_if(
       slots_, [](const TSlot& slot) { return slot.Handle.load(std::memory_order_seq_cst) == 0; });
@@ -163,10 +197,10 @@ int TSystemVirtualBus::Connect(const TVirtualBusPortInfo& info, TVirtualBusHandl
   handle = serial_ << kSerialShift | static_cast<uint32_t>(slot - slots_.begin());
   slot->Port.store(&port, std::memory_order_seq_cst);
   slot->Handle.store(handle, std::memory_order_seq_cst);
-  if (port.Sides.Read) {
+  if (HasReadSide(port.Info.Kind)) {
     port.Reading = true;
     port.Queue.Clear();
-    port.Sides.Read->Start();
+    if (port.Sides.Read) port.Sides.Read->Start();
   }
   return kVirtualOk;
 }
@@ -177,8 +211,8 @@ int TSystemVirtualBus::Disconnect(TVirtualBusHandle handle) {
     return kVirtualInvalidHandle;
   TBusPort& port = *slot.Port.load(std::memory_order_seq_cst);
   slot.Handle.store(0, std::memory_order_seq_cst);
-  if (port.Sides.Read) {
-    port.Sides.Read->Stop();
+  if (HasReadSide(port.Info.Kind)) {
+    if (port.Sides.Read) port.Sides.Read->Stop();
     port.Receiver.store(nullptr, std::memory_order_seq_cst);
     port.Reading = false;
     port.Queue.Wake();
@@ -193,7 +227,7 @@ int TSystemVirtualBus::SendShort(TVirtualBusHandle handle, uint32_t message) {
   const TUse use(*this, handle);
   if (!use.Port()) return kVirtualInvalidHandle;
   TMidiOutputConnection* write = use.Port()->Sides.Write.get();
-  if (!write) return kVirtualNotForOutput;
+  if (!write) return WriteMissing(use.Port()->Info);
   return write->SendShort(message) ? kVirtualOk : kVirtualNoResources;
 }
 
@@ -203,20 +237,20 @@ int TSystemVirtualBus::SendLong(TVirtualBusHandle handle, std::span<const uint8_
   const TUse use(*this, handle);
   if (!use.Port()) return kVirtualInvalidHandle;
   TMidiOutputConnection* write = use.Port()->Sides.Write.get();
-  if (!write) return kVirtualNotForOutput;
+  if (!write) return WriteMissing(use.Port()->Info);
   return write->SendLong(data) ? kVirtualOk : kVirtualNoResources;
 }
 
 int TSystemVirtualBus::Receive(TVirtualBusHandle handle, TVirtualReceiveRecord& record) {
   const TUse use(*this, handle);
   if (!use.Port()) return kVirtualInvalidHandle;
-  if (!use.Port()->Sides.Read) return kVirtualNotForInput;
+  if (!HasReadSide(use.Port()->Info.Kind)) return kVirtualNotForInput;
   return use.Port()->Queue.Take(record, kReceiveWait);
 }
 
 bool TSystemVirtualBus::DeliverTo(TVirtualBusHandle handle, TVirtualBusReceiver& receiver) {
   const TUse use(*this, handle);
-  if (!use.Port() || !use.Port()->Sides.Read) return false;
+  if (!use.Port() || !HasReadSide(use.Port()->Info.Kind)) return false;
   use.Port()->Receiver.store(&receiver, std::memory_order_seq_cst);
   return true;
 }

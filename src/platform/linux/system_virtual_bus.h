@@ -36,7 +36,7 @@ class TSystemVirtualBus : public TVirtualBus {
   int PortCount() override { return static_cast<int>(ports_.size()); }
   int PortInfo(int port, TVirtualBusPortInfo& info) override;
   // Fails with kVirtualIoError, and adds or removes nothing, when the list file cannot be
-  // written.
+  // written. A port added while the system is out of reach gets its sides when it is back.
   int AddPort(const TVirtualBusPortInfo& info) override;
   int RemovePort(const TVirtualBusPortInfo& info) override;
   // A read side takes one connection at a time (kVirtualAlreadyConnected).
@@ -62,12 +62,19 @@ class TSystemVirtualBus : public TVirtualBus {
   // An empty file name keeps the list nowhere.
   explicit TSystemVirtualBus(std::string portListFile);
   // Makes the system's ports of the listed bus ports; derived constructors call it last. A
-  // port whose sides cannot be made stays listed and refuses connections.
+  // port whose sides cannot be made stays listed and refuses connections, unless the system
+  // was out of reach (kVirtualBusConnectError): then it takes connections and gets its sides
+  // from ReopenSides.
   void OpenListedPorts();
+  // Main thread: makes every bus port's sides afresh, for a system that lost its server (the
+  // sides then go) or reached one again. The ports' connections stay; sends and receives on
+  // them fail while their port changes.
+  void ReopenSides();
 
  private:
   // Makes the system's ports of a bus port, the read side passing what arrives to `handlers`:
-  // kVirtualOk, or the code AddPort fails with.
+  // kVirtualOk, kVirtualBusConnectError while the system cannot be reached, or the code AddPort
+  // fails with.
   virtual int OpenSides(const TVirtualBusPortInfo& info, TMidiInputHandlers handlers,
                         TSides& sides) = 0;
 

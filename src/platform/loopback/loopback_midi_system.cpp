@@ -103,6 +103,11 @@ class TLoopbackInput final : public TMidiInputConnection {
   void Start() override { started_.store(true, std::memory_order_release); }
   void Stop() override { started_.store(false, std::memory_order_release); }
   bool IsStarted() const override { return started_.load(std::memory_order_acquire); }
+  // A device removed and added again under its name is another device.
+  bool DeviceLost() const override {
+    std::lock_guard lock(core_->Mutex);
+    return FindDevice(core_->Inputs, device_->Name) != device_;
+  }
 
   void Close() override {
     {
@@ -139,6 +144,7 @@ class TLoopbackOutput final : public TMidiOutputConnection {
   }
 
   size_t MaxLongMessage() const override { return device_->Sent.MaxMessage() - sizeof(TSendStamp); }
+  bool DeviceLost() const override { return !device_->Present.load(std::memory_order_acquire); }
   void Close() override { gate_.Close(); }
 
  private:

@@ -29,7 +29,8 @@ class TLoopbackMidiSystem final : public TListedMidiSystem {
   // that direction and name exists.
   bool AddDevice(TMidiDirection direction, std::string_view name);
   // Any thread. A removed device cannot be opened, injected into or read back; connections
-  // to it stay valid and reach nothing. False when there is no such device.
+  // to it stay valid, reach nothing and report their device lost, also once a device of the
+  // same name is added again (a replugged device). False when there is no such device.
   bool RemoveDevice(TMidiDirection direction, std::string_view name);
 
   // Any thread, which acts as the input device's MIDI input thread: hands the message at once
