@@ -13,10 +13,12 @@ namespace korvane::test {
 //
 // In sync mode a cycle ends only when every client has run, however loaded the machine, so
 // that no event is dropped on the way; tests need that. Without it a late client misses
-// cycles, as with a sound card.
+// cycles, as with a sound card. With `realtime` the server and its clients' process threads run
+// at real-time priority (where the system lets them), as desktop audio servers do.
 class TJackTestServer {
  public:
-  explicit TJackTestServer(int period = 64, bool sync = true, int rate = 48000);
+  explicit TJackTestServer(int period = 64, bool sync = true, int rate = 48000,
+                           bool realtime = false);
   ~TJackTestServer();
   TJackTestServer(const TJackTestServer&) = delete;
   TJackTestServer& operator=(const TJackTestServer&) = delete;
