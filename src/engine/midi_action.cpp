@@ -203,7 +203,7 @@ bool TTransMidiAction::MatchIncoming(TTransEventRec& event) {
     message = assembly_.data();
   }
   Bind(message, event);
-  if (event.Context != nullptr && event.Context->IsLogging()) LogMatch(message, event);
+  if (event.Context != nullptr && event.Context->WillLog()) LogMatch(message, event);
   return true;
 }
 
@@ -239,7 +239,7 @@ bool TTransMidiAction::ExecuteOutgoing(TTransExecRec& record) {
     }
   }
 
-  if (context != nullptr && context->IsLogging()) {
+  if (context != nullptr && context->WillLog()) {
     TLineBuffer<kLogLineSize> line;
     AppendMessageText(line, bytes.data(), length);
     if (!sent) line.Append(" [port closed]");

@@ -59,6 +59,12 @@ int TLogDispatcher::Queued() const {
   return queued_.load(std::memory_order_acquire);
 }
 
+bool TLogDispatcher::RoomForLine() const {
+  if (queued_.load(std::memory_order_acquire) < kSlotCount) return true;
+  dropped_.fetch_add(1, std::memory_order_relaxed);
+  return false;
+}
+
 void TLogDispatcher::Run() {
   std::array<uint8_t, kMaxLineLength + 1> line{};
   while (!terminated_.load(std::memory_order_acquire)) {

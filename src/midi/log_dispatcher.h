@@ -37,6 +37,9 @@ class TLogDispatcher {
   void SetOnLine(TLogOutput* onLine);
   // Lines queued and not yet delivered; a line counts until its handler has returned.
   int Queued() const;
+  // Any thread: whether a line logged now would be kept; when not, the line that the caller
+  // will not log counts as dropped.
+  bool RoomForLine() const;
 
  private:
   void Run();
@@ -49,7 +52,7 @@ class TLogDispatcher {
   // Reserved by a writer before it pushes, so that the ring takes kSlotCount lines of any
   // length.
   std::atomic<int> queued_{0};
-  std::atomic<uint64_t> dropped_{0};
+  mutable std::atomic<uint64_t> dropped_{0};
   std::atomic<int> pending_{0};  // set by writers, waited on by the thread
   std::atomic<bool> terminated_{false};
   std::atomic<bool> finished_{false};

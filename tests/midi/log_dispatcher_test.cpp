@@ -80,11 +80,13 @@ TEST_F(LogDispatcher, DropsLinesWhileAllSlotsWaitAndCountsThem) {
   for (int i = 1; i <= TLogDispatcher::kSlotCount + 3; ++i)
     dispatcher->LogLine("line " + std::to_string(i));
   EXPECT_EQ(dispatcher->Queued(), TLogDispatcher::kSlotCount);
+  EXPECT_FALSE(dispatcher->RoomForLine()) << "a line not even formatted counts as dropped";
   ASSERT_TRUE(Drain());
   ASSERT_EQ(out.Lines.size(), static_cast<size_t>(TLogDispatcher::kSlotCount) + 1);
   for (int i = 0; i < TLogDispatcher::kSlotCount; ++i)
     ASSERT_EQ(out.Lines[i], "line " + std::to_string(i + 1));
-  EXPECT_EQ(out.Lines.back(), "3 log lines dropped");
+  EXPECT_EQ(out.Lines.back(), "4 log lines dropped");
+  EXPECT_TRUE(dispatcher->RoomForLine());
 
   dispatcher->LogLine("after the catch-up");
   ASSERT_TRUE(Drain());
