@@ -12,8 +12,8 @@
 #include "platform/mm_timer.h"
 
 // How exactly timers fire on this machine, in microseconds: how late a 10 ms timer fires
-// through the manager, over 2 s (mostly the phase of the manager's 2 ms tick against the
-// millisecond clock), and how far the gaps between the bare platform ticks stray from 2 ms.
+// through the manager, over 2 s, and how far the gaps between the bare platform timer's calls
+// stray from the 2 ms it asks for.
 namespace korvane {
 namespace {
 
@@ -74,14 +74,17 @@ void BM_TimerFiringDeviation(benchmark::State& state) {
 BENCHMARK(BM_TimerFiringDeviation)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_PlatformTickJitter(benchmark::State& state) {
-  const int64_t period = TTTManager::kTickPeriodMs * kNanosPerMilli;
+  const int64_t period = TTTManager::kCatchUpPeriodMs * kNanosPerMilli;
   std::vector<int64_t> ticks;
   for (auto _ : state) {
     ticks.clear();
     ticks.reserve(2000);
     auto timer = CreateSystemMMTimer();
-    timer->Start(TTTManager::kTickPeriodMs, [&] {
+    uint32_t next = timer->NowMs();
+    timer->Start([&] {
       if (ticks.size() < ticks.capacity()) ticks.push_back(NowNanos());
+      next += TTTManager::kCatchUpPeriodMs;
+      return next;
     });
     std::this_thread::sleep_for(kRunTime);
     timer->Stop();

@@ -55,11 +55,13 @@ void PrintAdded(const TRunResult& direct, const TRunResult& forwarded, int perio
 
 }  // namespace
 
-void RunLatencyComparison(const std::vector<TForwarderFactory>& forwarders, bool sync) {
+void RunLatencyComparison(const std::vector<TForwarderFactory>& forwarders, bool sync,
+                          bool realtime) {
   for (int period : {64, 256}) {
-    const test::TJackTestServer server(period, sync, kRate);
-    std::printf("JACK dummy server, %d Hz, period %d frames (%.0f us), %s mode\n", kRate, period,
-                period * 1e6 / kRate, sync ? "sync" : "async");
+    const test::TJackTestServer server(period, sync, kRate, realtime);
+    std::printf("JACK dummy server, %d Hz, period %d frames (%.0f us), %s mode%s\n", kRate, period,
+                period * 1e6 / kRate, sync ? "sync" : "async",
+                realtime ? ", realtime scheduling" : "");
     std::printf("  (latency: median / p99 / max)\n");
     for (TLoad load : {TLoad::Latency, TLoad::Sustained, TLoad::Overload}) {
       std::printf(" %s\n", LoadName(load));
@@ -67,9 +69,12 @@ void RunLatencyComparison(const std::vector<TForwarderFactory>& forwarders, bool
       PrintRun("direct", direct);
       for (const auto& create : forwarders) {
         const auto forwarder = create();
+        if (load != TLoad::Latency && !forwarder->UnderLoad()) continue;
         const TRunResult forwarded = RunProbe(*forwarder, load, kRate);
         PrintRun(std::string(forwarder->Name()), forwarded);
         PrintAdded(direct, forwarded, period);
+        const std::string notes = forwarder->Notes();
+        if (!notes.empty()) std::printf("  %-15s %s\n", "", notes.c_str());
       }
     }
     std::fflush(stdout);

@@ -114,7 +114,11 @@ void ReceiveCycle(TProbeState& state, void* buffer, jack_nframes_t start) {
   const auto capacity = static_cast<int64_t>(state.Arrivals.size());
   for (uint32_t i = 0; i < count; ++i) {
     jack_midi_event_t event;
-    if (jack_midi_event_get(&event, buffer, i) != 0 || event.size != 3) continue;
+    // A note, or a system exclusive message that carries the note's two data bytes first.
+    if (jack_midi_event_get(&event, buffer, i) != 0 || event.size < 3 ||
+        (event.size > 3 && event.buffer[0] != 0xF0)) {
+      continue;
+    }
     const int64_t low = (static_cast<int64_t>(event.buffer[1]) << 7) | event.buffer[2];
     // The whole number is the one nearest to the next expected.
     const int64_t expected = state.LastNumber + 1;
@@ -170,7 +174,7 @@ TRunResult RunProbe(TForwarder& forwarder, TLoad load, int rate) {
   int64_t lastSeen = -1;
   auto lastChange = std::chrono::steady_clock::now();
   while (std::chrono::steady_clock::now() < deadline) {
-    std::this_thread::sleep_for(10ms);
+    forwarder.Wait(10ms);
     const int64_t seen = state->ReceivedEvents.load();
     if (seen != lastSeen) {
       lastSeen = seen;

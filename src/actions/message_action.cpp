@@ -118,6 +118,14 @@ std::string TTransMessageAction::GetDescription() const {
          OperandText(WParam) + "," + OperandText(LParam);
 }
 
+int32_t TTransMessageAction::MessageNumber(const TLocals& locals, const TGlobals& globals) {
+  if (RegisteredName.empty()) return Resolve(MessageId, locals, globals);
+  // The dispatcher and the main thread may both send it.
+  std::lock_guard lock(registering_);
+  if (MessageId == TOperand{}) MessageId = {TOperand::kLiteral, RegisteredNumber(RegisteredName)};
+  return Resolve(MessageId, locals, globals);
+}
+
 bool TTransMessageAction::ExecuteOutgoing(TTransExecRec& record) {
   TGlobalTranslateParams* context = record.Context;
   const bool logging = context != nullptr && context->IsLogging();
@@ -135,10 +143,7 @@ bool TTransMessageAction::ExecuteOutgoing(TTransExecRec& record) {
   const TGlobals& globals = context != nullptr ? context->Globals : kZeroGlobals;
   const int32_t lParam = Resolve(LParam, locals, globals);
   const int32_t wParam = Resolve(WParam, locals, globals);
-  // A name read while there was no desktop to register it with gets its number now.
-  if (!RegisteredName.empty() && MessageId == TOperand{})
-    MessageId = {TOperand::kLiteral, RegisteredNumber(RegisteredName)};
-  const int32_t message = Resolve(MessageId, locals, globals);
+  const int32_t message = MessageNumber(locals, globals);
 
   TWindowSystem* windows = GetWindowSystem();
   if (windows == nullptr || !Target.Find()) {

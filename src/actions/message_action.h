@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 
@@ -25,11 +26,12 @@ class TTransMessageAction : public TTransAction {
   // the target window's and the counted strings' errors are raised.
   size_t LoadFromString(std::string_view text) override;
   std::string GetDescription() const override;
-  // Runs on the thread of the triggering event. With the target found before, it allocates
-  // nothing while logging is off.
+  // Runs on the dispatcher thread, or on the main thread for keystroke events: finding the
+  // window and registering the message talk to the desktop, which a MIDI thread must not wait
+  // for.
   bool ExecuteOutgoing(TTransExecRec& record) override;
   int GetKind() const override { return kKindWindowMessage; }
-  int GetThreadLevel() const override { return 0; }
+  int GetThreadLevel() const override { return 1; }
   int GetDirections() const override { return kDirectionOutgoing; }
 
   // Registers a non-empty name and makes its number the constant MessageId.
@@ -41,6 +43,12 @@ class TTransMessageAction : public TTransAction {
   std::string RegisteredName;
   std::string MessageCaption;
   TTargetWindow Target;
+
+ private:
+  // The number of a name read while there was no desktop, registered by the first send.
+  int32_t MessageNumber(const TLocals& locals, const TGlobals& globals);
+
+  std::mutex registering_;
 };
 
 }  // namespace korvane

@@ -241,7 +241,8 @@ class THeadlessRun {
   void PrintSent() {
     if (loopback_ == nullptr) return;
     for (const TLoopbackMidiSystem::TSentMessage& message : loopback_->TakeAllSent())
-      out_ << message.Output << ": " << HexDump(message.Bytes.data(), message.Bytes.size()) << '\n';
+      out_ << message.Output << ": " << HexBytes(message.Bytes.data(), message.Bytes.size())
+           << '\n';
     out_.flush();
   }
 

@@ -77,10 +77,16 @@ std::pair<std::string, size_t> ReadCounted(std::string_view text, size_t positio
 }
 
 std::string HexDump(const uint8_t* bytes, size_t count) {
+  size_t shown = 0;
+  while (shown < count && !(bytes[shown] == 0xF7 && shown + 1 < count))
+    ++shown;
+  return HexBytes(bytes, shown);
+}
+
+std::string HexBytes(const uint8_t* bytes, size_t count) {
   std::string out;
   out.reserve(count * 3);
   for (size_t i = 0; i < count; ++i) {
-    if (bytes[i] == 0xF7 && i + 1 < count) break;
     if (i > 0) out.push_back(' ');
     out.push_back(kHexDigits[bytes[i] >> 4]);
     out.push_back(kHexDigits[bytes[i] & 0xF]);

@@ -32,6 +32,9 @@ std::pair<std::string, size_t> ReadCounted(std::string_view text, size_t positio
 
 // Bytes as upper-case hex pairs separated by blanks; stops before an F7 that is not last.
 std::string HexDump(const uint8_t* bytes, size_t count);
+// Every byte as an upper-case hex pair, separated by blanks: what was actually sent, where
+// HexDump shows only a message's first system exclusive part.
+std::string HexBytes(const uint8_t* bytes, size_t count);
 
 std::string Escape(std::string_view text);
 std::string Unescape(std::string_view text);

@@ -19,6 +19,7 @@ namespace {
 
 constexpr size_t kLogLineSize = 512;
 constexpr int kMaxShortLength = 3;
+constexpr uint8_t kSysexStart = 0xF0;
 const TLocals kZeroLocals{};
 
 std::string WithoutBlanks(std::string_view text) {
@@ -202,7 +203,7 @@ bool TTransMidiAction::MatchIncoming(TTransEventRec& event) {
     message = assembly_.data();
   }
   Bind(message, event);
-  if (event.Context != nullptr && event.Context->IsLogging()) LogMatch(message, event);
+  if (event.Context != nullptr && event.Context->WillLog()) LogMatch(message, event);
   return true;
 }
 
@@ -226,7 +227,9 @@ bool TTransMidiAction::ExecuteOutgoing(TTransExecRec& record) {
   bool sent = false;
   if (context != nullptr && context->MidiOut != nullptr) {
     const TMidiAliasList* ports = ChooseWalkPorts(Ports, record.Preset, context, false);
-    if (length <= kMaxShortLength) {
+    // A system exclusive template goes whole whatever its length: packed as a short message
+    // it would leave as a lone F0.
+    if (length <= kMaxShortLength && bytes[0] != kSysexStart) {
       uint32_t message = 0;
       for (size_t i = 0; i < length; ++i)
         message |= static_cast<uint32_t>(bytes[i]) << (8 * i);
@@ -236,7 +239,7 @@ bool TTransMidiAction::ExecuteOutgoing(TTransExecRec& record) {
     }
   }
 
-  if (context != nullptr && context->IsLogging()) {
+  if (context != nullptr && context->WillLog()) {
     TLineBuffer<kLogLineSize> line;
     AppendMessageText(line, bytes.data(), length);
     if (!sent) line.Append(" [port closed]");

@@ -38,10 +38,11 @@ class TTransMidiAction : public TTransAction {
   std::string GetShortDescription() const override;
   // Runs on the MIDI input thread; allocates nothing.
   bool MatchIncoming(TTransEventRec& event) override;
-  // Runs inline for short messages (allocates nothing) and on the dispatcher for long ones.
+  // Runs on the thread of its event, long messages too (allocates nothing): on JACK's
+  // process thread they are written into the running cycle.
   bool ExecuteOutgoing(TTransExecRec& record) override;
   int GetKind() const override { return kKindMidi; }
-  int GetThreadLevel() const override { return templateLength_ <= 3 ? 0 : 1; }
+  int GetThreadLevel() const override { return 0; }
   int GetDirections() const override { return kDirectionIncoming | kDirectionOutgoing; }
 
   // Compiles the pattern text (blanks removed) and makes it the action's pattern; raises

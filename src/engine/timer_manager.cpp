@@ -56,8 +56,10 @@ int TTTManager::Cleanup() {
 
 void TTTManager::RunTimer(bool run) {
   if (run && !timer_->Running()) {
-    timer_->Start(kTickPeriodMs, [this] { Tick(); });
-  } else if (!run && timer_->Running()) {
+    timer_->Start([this] { return Tick(); });
+  } else if (run) {
+    timer_->Wake();  // a timer may now be due before the time the last tick asked for
+  } else if (timer_->Running()) {
     timer_->Stop();
   }
 }
@@ -166,10 +168,11 @@ void TTTManager::SetOnFire(TFireHandler handler) {
   onFire_ = std::move(handler);
 }
 
-void TTTManager::Tick() {
+uint32_t TTTManager::Tick() {
   std::lock_guard lock(timerLock_);
   const uint32_t now = timer_->NowMs();
   bool active = false;
+  uint32_t ahead = kCatchUpPeriodMs;
   for (TTTManagerEntry& entry : timers_) {
     if (entry.Remaining == 0) continue;
     if (FiresNow(entry, now) && !paused_) {
@@ -183,9 +186,13 @@ void TTTManager::Tick() {
       } catch (...) {
       }
     }
-    active = active || entry.Remaining != 0;
+    if (entry.Remaining == 0) continue;
+    const uint32_t until = Reached(entry.Due, now) ? kCatchUpPeriodMs : entry.Due - now;
+    ahead = active ? std::min(ahead, until) : until;
+    active = true;
   }
   if (!active) timer_->Stop();
+  return now + ahead;
 }
 
 THashStringSet& TimerNameSet() {

@@ -56,11 +56,13 @@ struct TTTManagerEntry {
   std::string Name;
 };
 
-// Drives its timers from one periodic platform timer that runs only while a timer is active
-// and the manager is not paused.
+// Drives its timers from one platform timer that runs only while a timer is active and the
+// manager is not paused, and wakes when the next timer is due.
 class TTTManager final : public TTransTimerManager {
  public:
-  static constexpr uint32_t kTickPeriodMs = 2;
+  // The pace at which an overdue timer fires: one catching up on missed periods, one of no
+  // interval.
+  static constexpr uint32_t kCatchUpPeriodMs = 2;
 
   explicit TTTManager(std::unique_ptr<TMMTimer> timer);
   ~TTTManager() override;
@@ -79,8 +81,9 @@ class TTTManager final : public TTransTimerManager {
                   const TGlobals& globals) override;
   void SetOnFire(TFireHandler handler) override;
 
-  // One period of the platform timer, on its thread: fires every due timer. Allocates nothing.
-  void Tick();
+  // On the platform timer's thread: fires every due timer and returns when the next one is
+  // due. Allocates nothing.
+  uint32_t Tick();
   bool Paused() const;
 
  private:

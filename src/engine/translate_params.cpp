@@ -46,6 +46,15 @@ void TGlobalTranslateParams::LogLine(std::string_view line) {
   loggingThreads_.fetch_sub(1);
 }
 
+bool TGlobalTranslateParams::WillLog() {
+  if (!IsLogging()) return false;
+  loggingThreads_.fetch_add(1);
+  const TLogger* logger = logger_.load();
+  const bool room = logger != nullptr && logger->RoomForLine();
+  loggingThreads_.fetch_sub(1);
+  return room;
+}
+
 void TGlobalTranslateParams::Log(std::string_view text) {
   if (IsLogging()) LogLine(text);
 }

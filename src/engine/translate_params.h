@@ -36,6 +36,10 @@ class TGlobalTranslateParams {
   ~TGlobalTranslateParams();
 
   bool IsLogging() const { return logger_.load(std::memory_order_acquire) != nullptr; }
+  // Any thread: whether a line logged now would be kept, so that a real-time path formats
+  // none that the log would drop. False while logging is off, and while the log is full, when
+  // the line counts as dropped.
+  bool WillLog();
   // Main thread. An output starts the logger (a thread and its queue) when there is none, and
   // lines reach the output on the main thread from now on; none ends the logger, dropping the
   // lines it has not delivered yet. Needs MainThread.

@@ -1,38 +1,54 @@
 #include "midi/log_dispatcher.h"
 
 #include <algorithm>
+#include <array>
+#include <cstdio>
 
 #include "base/main_thread.h"
 
 namespace korvane {
 
+namespace {
+
+// A line of the longest length takes this many of the ring's cells.
+constexpr size_t kCellsPerLine = 5;
+
+}  // namespace
+
 TLogDispatcher::TLogDispatcher(TMainThreadInvoker& mainThread, TLogOutput* onLine)
     : mainThread_(mainThread),
       onLine_(onLine),
-      slots_(std::make_unique<std::array<TSlot, kSlotCount>>()),
+      ring_(kSlotCount * kCellsPerLine, kMaxLineLength + 1),
       thread_([this] { Run(); }) {}
 
 // A delivery served meanwhile drops its line: the handler may be going away as well.
 TLogDispatcher::~TLogDispatcher() {
   onLine_.store(nullptr, std::memory_order_release);
   terminated_.store(true, std::memory_order_release);
-  event_.Set();
+  WakeUp();
   mainThread_.ServeUntil([this] { return finished_.load(std::memory_order_acquire); });
   thread_.join();
 }
 
 void TLogDispatcher::LogLine(std::string_view text) {
-  {
-    std::lock_guard lock(lock_);
-    if (queued_ < kSlotCount) {
-      TSlot& slot = (*slots_)[writeIndex_];
-      slot.Length = static_cast<uint8_t>(std::min(text.size(), kMaxLineLength));
-      std::copy_n(text.data(), slot.Length, slot.Text);
-      ++queued_;
-      writeIndex_ = (writeIndex_ + 1) % kSlotCount;
-    }
+  if (queued_.fetch_add(1, std::memory_order_acq_rel) >= kSlotCount) {
+    queued_.fetch_sub(1, std::memory_order_acq_rel);
+    dropped_.fetch_add(1, std::memory_order_relaxed);
+    return;
   }
-  event_.Set();
+  // Ended by a byte of its own, since the ring takes no empty message.
+  static constexpr uint8_t kEnd = 0;
+  const size_t length = std::min(text.size(), kMaxLineLength);
+  if (!ring_.Push({reinterpret_cast<const uint8_t*>(text.data()), length}, {&kEnd, 1})) {
+    queued_.fetch_sub(1, std::memory_order_acq_rel);
+    dropped_.fetch_add(1, std::memory_order_relaxed);
+    return;
+  }
+  WakeUp();
+}
+
+void TLogDispatcher::WakeUp() {
+  if (pending_.exchange(1, std::memory_order_acq_rel) == 0) pending_.notify_one();
 }
 
 void TLogDispatcher::SetOnLine(TLogOutput* onLine) {
@@ -40,44 +56,50 @@ void TLogDispatcher::SetOnLine(TLogOutput* onLine) {
 }
 
 int TLogDispatcher::Queued() const {
-  std::lock_guard lock(lock_);
-  return queued_;
+  return queued_.load(std::memory_order_acquire);
+}
+
+bool TLogDispatcher::RoomForLine() const {
+  if (queued_.load(std::memory_order_acquire) < kSlotCount) return true;
+  dropped_.fetch_add(1, std::memory_order_relaxed);
+  return false;
 }
 
 void TLogDispatcher::Run() {
+  std::array<uint8_t, kMaxLineLength + 1> line{};
   while (!terminated_.load(std::memory_order_acquire)) {
+    // Cleared before reading, so that a line pushed meanwhile wakes the next wait.
+    pending_.store(0, std::memory_order_release);
     while (!terminated_.load(std::memory_order_acquire)) {
-      const TSlot* slot = NextLine();
-      if (slot == nullptr) break;
-      Deliver(*slot);
-      CountOff();
+      const auto size = ring_.FrontSize();
+      if (!size) break;
+      ring_.PopFront(line.data());
+      Deliver({reinterpret_cast<const char*>(line.data()), *size - 1});
+      // Told before the last queued line is counted off, so that a drained log has said it.
+      const uint64_t dropped = dropped_.load(std::memory_order_relaxed);
+      if (dropped > 0 && queued_.load(std::memory_order_acquire) == 1) {
+        dropped_.fetch_sub(dropped, std::memory_order_relaxed);
+        char note[48];
+        const int length = std::snprintf(note, sizeof note, "%llu log lines dropped",
+                                         static_cast<unsigned long long>(dropped));
+        Deliver({note, static_cast<size_t>(length)});
+      }
+      queued_.fetch_sub(1, std::memory_order_acq_rel);
     }
-    event_.Wait(kWakeUpTimeout);
+    pending_.wait(0, std::memory_order_acquire);
   }
   finished_.store(true, std::memory_order_release);
 }
 
-// The slot is read outside the lock: writers leave it alone until it has been counted off.
-const TLogDispatcher::TSlot* TLogDispatcher::NextLine() {
-  std::lock_guard lock(lock_);
-  return queued_ > 0 ? &(*slots_)[readIndex_] : nullptr;
-}
-
-void TLogDispatcher::CountOff() {
-  std::lock_guard lock(lock_);
-  --queued_;
-  readIndex_ = (readIndex_ + 1) % kSlotCount;
-}
-
 // A failing handler, or a failing hand-over, loses this line only.
-void TLogDispatcher::Deliver(const TSlot& slot) {
+void TLogDispatcher::Deliver(std::string_view line) {
   if (onLine_.load(std::memory_order_acquire) == nullptr) return;
   try {
-    mainThread_.RunOnMainAndWait([this, &slot] {
+    mainThread_.RunOnMainAndWait([this, line] {
       TLogOutput* onLine = onLine_.load(std::memory_order_acquire);
       if (onLine == nullptr) return;
       try {
-        onLine->LogLine({slot.Text, slot.Length});
+        onLine->LogLine(line);
       } catch (...) {
       }
     });

@@ -27,6 +27,8 @@ class TLogger {
   // Any thread; see TLogDispatcher::LogLine.
   void LogLine(std::string_view text) { dispatcher_->LogLine(text); }
   int Queued() const { return dispatcher_->Queued(); }
+  // Any thread; see TLogDispatcher::RoomForLine.
+  bool RoomForLine() const { return dispatcher_->RoomForLine(); }
 
  private:
   std::unique_ptr<TLogDispatcher> dispatcher_;

@@ -39,6 +39,20 @@ constexpr bool IsLongMessageStart(uint8_t first) {
   return first < 0x80 || first == 0xF0 || first == 0xF7;
 }
 
+// Calls `send` with each system exclusive message of `bytes` (each piece ending with an F7),
+// then with what follows the last F7: a long message may hold several, and a sequencer's
+// encoder takes one at a time. Stops at the first piece that `send` refuses.
+template <class TSend>
+bool SendEachSysexPiece(std::span<const uint8_t> bytes, TSend send) {
+  size_t start = 0;
+  for (size_t i = 0; i < bytes.size(); ++i) {
+    if (bytes[i] != 0xF7 && i + 1 < bytes.size()) continue;
+    if (!send(bytes.subspan(start, i + 1 - start))) return false;
+    start = i + 1;
+  }
+  return true;
+}
+
 // Hands one received message to the input's handlers: system exclusive data (0xF0 or 0xF7
 // first, or a data byte when a sender split a long message) to Long, anything else packed to
 // Short. Empty messages are dropped.

@@ -80,15 +80,18 @@ class TMidiOutputConnection {
  public:
   virtual ~TMidiOutputConnection() = default;  // closes first
 
-  // Any thread, concurrently with each other and with Close. Neither allocates or waits, so
-  // both may be called from the MIDI input thread. True when the message was taken; false
-  // when the connection is closed, the message is malformed or the back end's buffer is full.
+  // Any thread, concurrently with each other and with Close. Neither allocates nor waits, so
+  // both may be called from the MIDI input thread; except on ALSA, whose sends to one port
+  // take turns under that port's lock and may wait for another thread's send to the same port
+  // (never for the main thread). True when the message was taken; false when the connection
+  // is closed, the message is malformed or the back end's buffer is full.
   //
   // SendShort sends as many bytes as the status byte's message has (see MidiMessageLength);
   // a data byte in bits 0-7 sends nothing and gives false.
   virtual bool SendShort(uint32_t message) = 0;
-  // Sends `data` as one message. Empty data gives false. A message longer than
-  // MaxLongMessage() gives false and sends nothing: split it first.
+  // Sends `data` whole, several system exclusive messages in it included. Empty data gives
+  // false. A message longer than MaxLongMessage() gives false and sends nothing: split it
+  // first.
   virtual bool SendLong(std::span<const uint8_t> data) = 0;
   // The longest message SendLong passes whole.
   virtual size_t MaxLongMessage() const = 0;

@@ -6,12 +6,18 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <thread>
+#include <vector>
 
 #include "actions/action_registration.h"
 #include "base/errors.h"
+#include "base/main_thread.h"
 #include "engine/action_registry.h"
+#include "engine/engine_test_support.h"
 #include "engine/event_records.h"
 #include "engine/none_action.h"
+#include "engine/trans_engine.h"
+#include "engine/trans_list.h"
 #include "engine/translate_params.h"
 #include "platform/fake/fake_window_system.h"
 #include "support/alloc_counter.h"
@@ -139,7 +145,7 @@ TEST_F(MessageAction, CloneAndAssignCopyEverythingAndRegisterAgain) {
   std::unique_ptr<TTransAction> clone = source->Clone();
   EXPECT_EQ(clone->SaveToString(), source->SaveToString());
   EXPECT_EQ(clone->GetKind(), kKindWindowMessage);
-  EXPECT_EQ(clone->GetThreadLevel(), 0);
+  EXPECT_EQ(clone->GetThreadLevel(), 1) << "never on a MIDI thread";
   EXPECT_EQ(clone->GetDirections(), kDirectionOutgoing);
 
   TFakeWindowSystem other;
@@ -257,6 +263,39 @@ TEST_F(MessageExecute, PostingToAFoundWindowAllocatesNothing) {
     EXPECT_TRUE(action->ExecuteOutgoing(record));
     EXPECT_EQ(counter.Count(), 0u) << logging;
   }
+}
+
+}  // namespace
+}  // namespace korvane
+
+namespace korvane {
+namespace {
+
+// Finding the window and posting talk to the desktop, which a MIDI thread must never wait
+// for: the messages of MIDI events are posted by the dispatcher, in the order of the events.
+TEST_F(MessageAction, MidiEventsHaveTheirMessagesPostedByTheDispatcherInOrder) {
+  RegisterAllActions();
+  const TWindowHandle target = windows.AddWindow("Notepad", "Untitled - Notepad");
+  TMainThreadLoop mainLoop;
+  TTransEngine engine(mainLoop);
+  TTransList& preset = engine.Project().NewPreset();
+  preset.Active = true;
+  TEntryRef entry =
+      TEntryRef::Make("MID190pp7F", nullptr, "", "SMsg|D273|Wpp|L0|TTWnd0000000007Notepad");
+  entry->Name = "note to window";
+  ASSERT_GE(preset.Add(entry), 0);
+
+  for (uint8_t key : {0x30, 0x31, 0x32}) {
+    bool handled = false;
+    bool swallow = false;
+    engine.MidiShortIn(0, 0x7F0090u | key << 8, handled, swallow);
+  }
+  ASSERT_TRUE(test::WaitUntil([&] { return windows.Posted().size() == 3; }));
+  EXPECT_THAT(windows.Posted(),
+              ElementsAre(TPosted{target, 273, 0x30, 0}, TPosted{target, 273, 0x31, 0},
+                          TPosted{target, 273, 0x32, 0}));
+  for (std::thread::id thread : windows.PostingThreads())
+    EXPECT_NE(thread, std::this_thread::get_id()) << "posted on the MIDI thread";
 }
 
 }  // namespace

@@ -46,12 +46,14 @@ TEST(CountedStrings, RoundTripAndDamage) {
   }
 }
 
-TEST(HexDump, EndsBeforeAnInnerF7) {
+TEST(HexDump, EndsBeforeAnInnerF7WhereHexBytesShowsAll) {
   const uint8_t whole[] = {0xF0, 0x7E, 0x7F, 0xF7};
   const uint8_t inner[] = {0xF0, 0x01, 0xF7, 0x02};
   EXPECT_EQ(HexDump(whole, 4), "F0 7E 7F F7");
   EXPECT_EQ(HexDump(inner, 4), "F0 01");
   EXPECT_EQ(HexDump(whole, 0), "");
+  EXPECT_EQ(HexBytes(inner, 4), "F0 01 F7 02");
+  EXPECT_EQ(HexBytes(whole, 0), "");
 }
 
 TEST(Escaping, RoundTripsControlCharacters) {

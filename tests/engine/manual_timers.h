@@ -36,10 +36,10 @@ class TManualTimers {
   TTTManager& Manager() { return *manager_; }
   uint32_t Now() const { return clock_->NowMs() - start_; }
 
-  // Moves the clock on by `ms` in steps of the tick period, ticking while the timer runs.
+  // Moves the clock on by `ms` in steps of the catch-up pace, ticking while the timer runs.
   void Run(uint32_t ms) {
-    for (uint32_t done = 0; done < ms; done += TTTManager::kTickPeriodMs) {
-      clock_->Advance(TTTManager::kTickPeriodMs);
+    for (uint32_t done = 0; done < ms; done += TTTManager::kCatchUpPeriodMs) {
+      clock_->Advance(TTTManager::kCatchUpPeriodMs);
       clock_->Tick();
     }
   }

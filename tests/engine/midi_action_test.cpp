@@ -138,7 +138,7 @@ TEST(MidiActionText, DescriptionsKindAndThreadLevel) {
   EXPECT_EQ(action.GetDescription(), "Note");
   EXPECT_EQ(action.GetShortDescription(), "Note");
   action.LoadFromString("MID1F07E7FF7");
-  EXPECT_EQ(action.GetThreadLevel(), 1);
+  EXPECT_EQ(action.GetThreadLevel(), 0) << "long messages too leave on the event's thread";
   EXPECT_EQ(action.GetKind(), kKindMidi);
   EXPECT_EQ(action.GetDirections(), kDirectionIncoming | kDirectionOutgoing);
 }
@@ -287,14 +287,32 @@ TEST_F(MidiActionRun, SendsTheTemplateWithVariableValues) {
   }
 }
 
-TEST_F(MidiActionRun, SendsLongMessagesAsBytes) {
-  TTransMidiAction action(false);
-  action.LoadFromString("MID1F07Epp0601F7");
-  locals[1] = 0x17F;
-  EXPECT_TRUE(action.ExecuteOutgoing(record));
-  ASSERT_EQ(midiOut.Sent.size(), 1u);
-  EXPECT_TRUE(midiOut.Sent[0].Long);
-  EXPECT_EQ(midiOut.Sent[0].Data, (std::vector<uint8_t>{0xF0, 0x7E, 0x7F, 0x06, 0x01, 0xF7}));
+// System exclusive templates of any length go whole as long messages: packed as a short
+// message, one of up to three bytes left as a lone F0.
+TEST_F(MidiActionRun, SendsSystemExclusiveTemplatesWholeAsBytes) {
+  struct TCase {
+    const char* text;
+    std::vector<uint8_t> bytes;
+  };
+  const TCase cases[] = {
+      {"MID1F0F7", {0xF0, 0xF7}},
+      {"MID1F0ppF7", {0xF0, 0x7F, 0xF7}},
+      {"MID1F07DppF7", {0xF0, 0x7D, 0x7F, 0xF7}},
+      {"MID1F07Epp0601F7", {0xF0, 0x7E, 0x7F, 0x06, 0x01, 0xF7}},
+      {"MID1F07Dpp01F7F07Dqq02F7", {0xF0, 0x7D, 0x7F, 0x01, 0xF7, 0xF0, 0x7D, 0x22, 0x02, 0xF7}},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.text);
+    TTransMidiAction action(false);
+    action.LoadFromString(c.text);
+    locals[VariableIndex("pp")] = 0x17F;
+    locals[VariableIndex("qq")] = 0x22;
+    midiOut.Sent.clear();
+    EXPECT_TRUE(action.ExecuteOutgoing(record));
+    ASSERT_EQ(midiOut.Sent.size(), 1u);
+    EXPECT_TRUE(midiOut.Sent[0].Long);
+    EXPECT_EQ(midiOut.Sent[0].Data, c.bytes);
+  }
 }
 
 TEST_F(MidiActionRun, SendsNothingWithoutPatternOrTarget) {

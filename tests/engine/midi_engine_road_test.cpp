@@ -13,6 +13,7 @@
 #include "midi/midi_manager_fixture.h"
 #include "midi/midi_router.h"
 #include "support/alloc_counter.h"
+#include "support/sysex_cases.h"
 
 namespace korvane {
 namespace {
@@ -68,6 +69,24 @@ TEST_F(MidiRoad, MatchedMessageIsTranslatedAndSwallowedOthersPassToMidiThru) {
   const TBytes sysex = {0xF0, 0x7D, 0x10, 0xF7};
   midi.Inject("Keys", sysex);
   EXPECT_EQ(midi.TakeSent("Synth"), (std::vector<TBytes>{sysex}));
+}
+
+// A system exclusive message leaves whole, from an entry as through MIDI Thru.
+TEST_F(MidiRoad, SystemExclusiveLeavesWholeFromAnEntryAndThroughMidiThru) {
+  TTransList& preset = *engine.Project().Get(0);
+  for (const test::TSysexCase& c : test::SysexCases()) {
+    SCOPED_TRACE(c.Outgoing);
+    TEntryRef entry = TEntryRef::Make(test::kSysexNotePattern, nullptr, "", c.Outgoing);
+    entry->Name = "note to sysex";
+    const int index = preset.Add(entry);
+    ASSERT_GE(index, 0);
+    midi.InjectShort("Keys", test::kSysexNote);
+    EXPECT_EQ(midi.TakeSent("Synth"), (std::vector<TBytes>{c.Bytes})) << "from an entry";
+    preset.Delete(index);
+
+    midi.Inject("Keys", c.Bytes);
+    EXPECT_EQ(midi.TakeSent("Synth"), (std::vector<TBytes>{c.Bytes})) << "through MIDI Thru";
+  }
 }
 
 TEST_F(MidiRoad, ShortMessagesAllocateNothingOnTheWholeRoad) {

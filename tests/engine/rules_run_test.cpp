@@ -115,9 +115,11 @@ TEST_F(RulesRun, EndlessLoopStopsAfterTheLastAllowedJump) {
             TRulesResult::kExecuteOutgoing);
   EXPECT_EQ(Get("pp"), 100001) << "100000 jumps back, then the goto is refused";
   // The first jumps fill the log while the main thread is busy; the rest of the flood, the
-  // message about the loop included, is dropped.
-  EXPECT_EQ(Lines().size(), static_cast<size_t>(TLogDispatcher::kSlotCount));
+  // message about the loop included, is dropped, and the log says so once it has drained.
+  const std::vector<std::string> lines = Lines();
+  ASSERT_EQ(lines.size(), static_cast<size_t>(TLogDispatcher::kSlotCount) + 1);
   EXPECT_GT(Logged("Goto \"x\""), 0u);
+  EXPECT_TRUE(lines.back().ends_with(" log lines dropped")) << lines.back();
 }
 
 TEST_F(RulesRun, EachRunHasItsOwnJumpBudget) {

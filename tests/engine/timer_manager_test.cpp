@@ -80,12 +80,46 @@ TEST_F(TimerManager, FiresAfterTheInitialDelayThenEveryInterval) {
     auto action = Action(c.text);
     own.Manager().StartTimer(*action, locals, globals);
     EXPECT_TRUE(own.Clock().Running());
-    EXPECT_EQ(own.Clock().PeriodMs(), TTTManager::kTickPeriodMs);
     own.Run(c.run);
     EXPECT_EQ(own.Times(action->NameId()), c.times);
     EXPECT_EQ(own.Clock().Running(), c.runningAfter);
     EXPECT_EQ(own.Manager().Cleanup(), c.runningAfter ? 1 : 0);
   }
+}
+
+// The platform timer is asked to call again when the next timer is due, and no sooner: no
+// wake-ups on a grid. Overdue timers (catching up, or of no interval) go at the catch-up pace.
+TEST_F(TimerManager, AsksToBeCalledWhenTheNextTimerIsDue) {
+  TManualMMTimer& clock = timers.Clock();
+  const uint32_t start = clock.NowMs();
+  const auto tickAt = [&](uint32_t ms) {
+    clock.SetNow(start + ms);
+    EXPECT_TRUE(clock.Tick());
+    return clock.NextCall() - start;
+  };
+  auto blink = Action("Tim0TimS0005blink3:100:500");
+  Start(*blink);
+  EXPECT_EQ(clock.NextCall() - start, 0u) << "called at once when started";
+  EXPECT_EQ(tickAt(0), 100u);
+  EXPECT_EQ(tickAt(100), 600u);
+  EXPECT_THAT(timers.Times(blink->NameId()), ElementsAre(100));
+
+  clock.SetNow(start + 150);
+  auto soon = Action("Tim0TimS0004soon1:20:0");
+  Start(*soon);
+  EXPECT_EQ(clock.NextCall() - start, 150u) << "a new timer wakes the platform timer";
+  EXPECT_EQ(tickAt(150), 170u);
+  EXPECT_EQ(tickAt(170), 600u);
+
+  auto late = Action("Tim0TimS0004late3:-50:10");
+  Start(*late);
+  EXPECT_EQ(tickAt(171), 171u + TTTManager::kCatchUpPeriodMs) << "catching up";
+  auto every = Action("Tim0TimS0005every2:229:0");
+  Start(*every);
+  EXPECT_EQ(tickAt(400), 400u + TTTManager::kCatchUpPeriodMs) << "no interval";
+  EXPECT_THAT(timers.Times(soon->NameId()), ElementsAre(170));
+  EXPECT_THAT(timers.Times(late->NameId()), ElementsAre(171, 400));
+  EXPECT_THAT(timers.Times(every->NameId()), ElementsAre(400));
 }
 
 TEST_F(TimerManager, VariableCountOfZeroOrLessStartsNothing) {

@@ -89,12 +89,13 @@ bool Ended(pid_t pid) {
 
 }  // namespace
 
-TJackTestServer::TJackTestServer(int period, bool sync, int rate)
+TJackTestServer::TJackTestServer(int period, bool sync, int rate, bool realtime)
     : name_("korvane-test-" + std::to_string(getpid()) + "-" + std::to_string(gServers++)),
       logPath_("/tmp/" + name_ + ".log"),
       period_(period),
       rate_(rate),
       sync_(sync),
+      realtime_(realtime),
       pipeWire_(std::getenv("KORVANE_TEST_PIPEWIRE") != nullptr) {
   // PipeWire's smallest dependable quantum without real-time scheduling.
   if (pipeWire_) period_ = std::max(period_, 256);
@@ -118,7 +119,8 @@ void TJackTestServer::Start() {
   const std::string program = FindInPath("jackd");
   if (program.empty()) throw std::runtime_error("no jackd in PATH (the jackd2 package)");
   // A generous client time-out: sanitizer builds on a busy machine are slow.
-  std::vector<std::string> args{"jackd", "--no-realtime", "--name", name_, "--timeout", "5000"};
+  std::vector<std::string> args{
+      "jackd", realtime_ ? "--realtime" : "--no-realtime", "--name", name_, "--timeout", "5000"};
   if (sync_) args.push_back("--sync");
   args.insert(args.end(), {"-d", "dummy", "-C", "0", "-P", "0"});
   args.insert(args.end(), {"-r", std::to_string(rate_), "-p", std::to_string(period_)});

@@ -14,14 +14,16 @@ namespace korvane::test {
 //
 // In sync mode a cycle ends only when every client has run, however loaded the machine, so
 // that no event is dropped on the way; tests need that. Without it a late client misses
-// cycles, as with a sound card.
+// cycles, as with a sound card. With `realtime` the server and its clients' process threads run
+// at real-time priority (where the system lets them), as desktop audio servers do.
 //
 // With KORVANE_TEST_PIPEWIRE set in the environment, and the process run through pw-jack, the
 // server is a private PipeWire instead (no sync mode; the period, at least 256, becomes its
 // quantum).
 class TJackTestServer {
  public:
-  explicit TJackTestServer(int period = 64, bool sync = true, int rate = 48000);
+  explicit TJackTestServer(int period = 64, bool sync = true, int rate = 48000,
+                           bool realtime = false);
   ~TJackTestServer();
   TJackTestServer(const TJackTestServer&) = delete;
   TJackTestServer& operator=(const TJackTestServer&) = delete;
@@ -47,6 +49,7 @@ class TJackTestServer {
   int period_;
   int rate_;
   bool sync_;
+  bool realtime_;
   bool pipeWire_;
   pid_t pid_ = -1;
 };

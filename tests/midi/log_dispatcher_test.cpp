@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -70,15 +71,19 @@ TEST_F(LogDispatcher, CutsLinesToNinetyNineBytes) {
 }
 
 // The main thread does not serve while the lines are logged, as when the GUI is busy: the
-// first line waits in its delivery and still holds its slot.
-TEST_F(LogDispatcher, DropsLinesWhileAllSlotsWait) {
-  for (int i = 1; i <= TLogDispatcher::kSlotCount + 1; ++i)
+// first line waits in its delivery and still holds its slot. Once the log has drained it says
+// how many lines it dropped.
+TEST_F(LogDispatcher, DropsLinesWhileAllSlotsWaitAndCountsThem) {
+  for (int i = 1; i <= TLogDispatcher::kSlotCount + 3; ++i)
     dispatcher->LogLine("line " + std::to_string(i));
   EXPECT_EQ(dispatcher->Queued(), TLogDispatcher::kSlotCount);
+  EXPECT_FALSE(dispatcher->RoomForLine()) << "a line not even formatted counts as dropped";
   ASSERT_TRUE(Drain());
-  ASSERT_EQ(out.Lines.size(), static_cast<size_t>(TLogDispatcher::kSlotCount));
+  ASSERT_EQ(out.Lines.size(), static_cast<size_t>(TLogDispatcher::kSlotCount) + 1);
   for (int i = 0; i < TLogDispatcher::kSlotCount; ++i)
     ASSERT_EQ(out.Lines[i], "line " + std::to_string(i + 1));
+  EXPECT_EQ(out.Lines.back(), "4 log lines dropped");
+  EXPECT_TRUE(dispatcher->RoomForLine());
 
   dispatcher->LogLine("after the catch-up");
   ASSERT_TRUE(Drain());
@@ -136,6 +141,53 @@ TEST_F(LogDispatcher, KeepsEachThreadsOrder) {
     EXPECT_EQ(line, std::to_string(t) + ":" + std::to_string(next[t]));
     ++next[t];
   }
+}
+
+// Four writers against a reader slowed down by the main thread's hand-over: every line is
+// either delivered, in its writer's order, or counted in a note, exactly.
+TEST_F(LogDispatcher, WritersNeverWaitAndEveryDroppedLineIsCounted) {
+  constexpr int kThreads = 4;
+  constexpr int kLinesEach = 5000;
+  std::vector<std::thread> writers;
+  std::atomic<int> done{0};
+  for (int t = 0; t < kThreads; ++t) {
+    writers.emplace_back([this, t, &done] {
+      char line[16];
+      for (int i = 0; i < kLinesEach; ++i) {
+        const int length = std::snprintf(line, sizeof line, "%d:%d", t, i);
+        dispatcher->LogLine({line, static_cast<size_t>(length)});
+      }
+      ++done;
+    });
+  }
+  // Served a line at a time meanwhile, so that the ring fills and drains over and over.
+  const auto deadline = std::chrono::steady_clock::now() + test::kPatience;
+  while (done.load() < kThreads && std::chrono::steady_clock::now() < deadline) {
+    loop.WaitForWork(std::chrono::milliseconds(1));
+    loop.ServePending();
+  }
+  for (std::thread& writer : writers)
+    writer.join();
+  ASSERT_TRUE(Drain());
+
+  std::vector<int> next(kThreads, 0);
+  long delivered = 0;
+  long dropped = 0;
+  for (const std::string& line : out.Lines) {
+    const std::string_view note = " log lines dropped";
+    if (line.ends_with(note)) {
+      dropped += std::stol(line.substr(0, line.size() - note.size()));
+      continue;
+    }
+    int t = -1;
+    int i = -1;
+    ASSERT_EQ(std::sscanf(line.c_str(), "%d:%d", &t, &i), 2) << line;
+    ASSERT_TRUE(t >= 0 && t < kThreads) << line;
+    EXPECT_GE(i, next[t]) << "out of order: " << line;
+    next[t] = i + 1;
+    ++delivered;
+  }
+  EXPECT_EQ(delivered + dropped, kThreads * kLinesEach);
 }
 
 // The dispatcher thread waits in a delivery that only the main thread can complete while the

@@ -43,7 +43,10 @@ TEST(LinuxMMTimer, FiresUntilStopped) {
   TLinuxMMTimer timer;
   TTickCounter counter;
   EXPECT_FALSE(timer.Running());
-  timer.Start(1, [&] { counter.Count(); });
+  timer.Start([&] {
+    counter.Count();
+    return timer.NowMs() + 1;
+  });
   EXPECT_TRUE(timer.Running());
   ASSERT_TRUE(counter.WaitFor(5));
   timer.Stop();
@@ -56,9 +59,10 @@ TEST(LinuxMMTimer, FiresUntilStopped) {
 TEST(LinuxMMTimer, StopsFromInsideItsCallbackAndStartsAgain) {
   TLinuxMMTimer timer;
   TTickCounter counter;
-  timer.Start(1, [&] {
+  timer.Start([&] {
     counter.Count();
     if (counter.Ticks() == 3) timer.Stop();
+    return timer.NowMs() + 1;
   });
   ASSERT_TRUE(counter.WaitFor(3));
   timer.Stop();  // waits for the thread that stopped itself
@@ -66,7 +70,10 @@ TEST(LinuxMMTimer, StopsFromInsideItsCallbackAndStartsAgain) {
   EXPECT_EQ(counter.Ticks(), 3);
 
   TTickCounter again;
-  timer.Start(1, [&] { again.Count(); });
+  timer.Start([&] {
+    again.Count();
+    return timer.NowMs() + 1;
+  });
   EXPECT_TRUE(again.WaitFor(2));
 }
 
@@ -76,12 +83,14 @@ TEST(LinuxMMTimer, StopWaitsForARunningCallback) {
   std::atomic<bool> stopReturned{false};
   std::atomic<bool> returnedTooEarly{false};
   std::atomic<int> calls{0};
-  timer.Start(1, [&] {
-    if (calls.fetch_add(1) > 0) return;
-    entered = true;
-    // Lingers while Stop is waiting; Stop must not return meanwhile.
-    std::this_thread::sleep_for(50ms);
-    returnedTooEarly = stopReturned.load();
+  timer.Start([&] {
+    if (calls.fetch_add(1) == 0) {
+      entered = true;
+      // Lingers while Stop is waiting; Stop must not return meanwhile.
+      std::this_thread::sleep_for(50ms);
+      returnedTooEarly = stopReturned.load();
+    }
+    return timer.NowMs() + 1;
   });
   const auto giveUp = std::chrono::steady_clock::now() + kPatience;
   while (!entered && std::chrono::steady_clock::now() < giveUp)
@@ -90,6 +99,24 @@ TEST(LinuxMMTimer, StopWaitsForARunningCallback) {
   timer.Stop();
   stopReturned = true;
   EXPECT_FALSE(returnedTooEarly);
+}
+
+// Called at once, then not before the time asked for (an hour away here) unless woken: a
+// timer that is due sooner than the callback knew wakes it.
+TEST(LinuxMMTimer, CallsAtTheTimeAskedForOrWhenWoken) {
+  TLinuxMMTimer timer;
+  TTickCounter counter;
+  timer.Start([&] {
+    counter.Count();
+    return timer.NowMs() + 3'600'000;
+  });
+  ASSERT_TRUE(counter.WaitFor(1));
+  timer.Wake();
+  ASSERT_TRUE(counter.WaitFor(2));
+  timer.Wake();
+  ASSERT_TRUE(counter.WaitFor(3));
+  timer.Stop();
+  EXPECT_EQ(counter.Ticks(), 3);
 }
 
 TEST(LinuxMMTimer, ClockMovesForward) {

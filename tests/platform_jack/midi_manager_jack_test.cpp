@@ -10,6 +10,7 @@
 #include "base/main_thread.h"
 #include "engine/action_registry.h"
 #include "engine/engine_midi_wiring.h"
+#include "engine/midi_action.h"
 #include "engine/trans_engine.h"
 #include "engine/trans_list.h"
 #include "jack_harness/jack_test_server.h"
@@ -18,6 +19,7 @@
 #include "midi/midi_manager.h"
 #include "midi/midi_router.h"
 #include "platform/midi_backend/midi_backend.h"
+#include "support/sysex_cases.h"
 
 namespace korvane {
 namespace {
@@ -34,6 +36,11 @@ const TBytes kTranslated = {0xB0, 0x01, 0x01};
 const TBytes kOtherNote = {0x91, 0x41, 0x60};
 constexpr const char* kServerGone =
     "MIDI: the JACK server has gone; its ports open again when it is back.";
+
+TBytes BytesOfShort(uint32_t message) {
+  return {static_cast<uint8_t>(message), static_cast<uint8_t>(message >> 8),
+          static_cast<uint8_t>(message >> 16)};
+}
 
 struct TLogLine {
   bool IsInput;
@@ -138,6 +145,12 @@ class MidiManagerOverJack : public ::testing::Test {
                                                   .count()));
   }
 
+  // Forgets what the probes sent and received so far.
+  void Forget() {
+    sender->sent.Clear();
+    receiver->received.Clear();
+  }
+
   std::vector<std::string> LogOf(bool isInput) const {
     std::vector<std::string> lines;
     for (const TLogLine& line : logs) {
@@ -196,6 +209,42 @@ TEST_F(MidiManagerOverJack, SysexOfOneKilobytePassesMidiThruWhole) {
   ASSERT_EQ(sent.size(), 1u);
   const std::vector<TTimedMessage> expected{{sent[0].Frame, sysex}};
   EXPECT_EQ(receiver->received.WaitFor(1), expected);
+}
+
+// System exclusive from an entry leaves in the cycle and at the frame of its note, whatever its
+// length (the longest template too), and several in one message leave whole; MIDI Thru passes
+// the same messages whole.
+TEST_F(MidiManagerOverJack, SysexFromAnEntryOrMidiThruLeavesWholeInItsCycleAndFrame) {
+  std::vector<test::TSysexCase> cases = test::SysexCases();
+  test::TSysexCase longest{"MID1", Sysex(TTransMidiAction::kMaxTokens)};
+  for (uint8_t byte : longest.Bytes) {
+    static constexpr char kDigits[] = "0123456789ABCDEF";
+    longest.Outgoing += {kDigits[byte >> 4], kDigits[byte & 0xF]};
+  }
+  cases.push_back(longest);
+  OpenBoth();
+  TTransList& preset = *engine->Project().Get(0);
+  for (const test::TSysexCase& c : cases) {
+    SCOPED_TRACE(c.Bytes.size());
+    TEntryRef entry = TEntryRef::Make(test::kSysexNotePattern, nullptr, "", c.Outgoing);
+    entry->Name = "note to sysex";
+    const int index = preset.Add(entry);
+    ASSERT_GE(index, 0);
+    Forget();
+    sender->Send({{9, BytesOfShort(test::kSysexNote)}});
+    auto sent = sender->sent.WaitFor(1);
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(receiver->received.WaitFor(1), (std::vector<TTimedMessage>{{sent[0].Frame, c.Bytes}}))
+        << "from an entry";
+    preset.Delete(index);
+
+    Forget();
+    sender->Send({{13, c.Bytes}});
+    sent = sender->sent.WaitFor(1);
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(receiver->received.WaitFor(1), (std::vector<TTimedMessage>{{sent[0].Frame, c.Bytes}}))
+        << "through MIDI Thru";
+  }
 }
 
 // Devices unplugged while open are closed and kept pending by the rescan that the device-change

@@ -122,13 +122,15 @@ class TAlsaOutput final : public TMidiOutputConnection {
     const TSendGate::TPass pass(gate_);
     if (!pass || data.empty() || data.size() > kMaxLongMessage) return false;
     std::lock_guard lock(sending_);
-    failed_ = false;
-    try {
-      rtMidi_->sendMessage(data.data(), data.size());
-    } catch (const RtMidiError&) {
-      return false;
-    }
-    return !failed_;
+    return SendEachSysexPiece(data, [this](std::span<const uint8_t> piece) {
+      failed_ = false;
+      try {
+        rtMidi_->sendMessage(piece.data(), piece.size());
+      } catch (const RtMidiError&) {
+        return false;
+      }
+      return !failed_;
+    });
   }
 
   size_t MaxLongMessage() const override { return kMaxLongMessage; }

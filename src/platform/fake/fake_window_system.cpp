@@ -47,6 +47,7 @@ TPostResult TFakeWindowSystem::PostMessage(TWindowHandle window, uint32_t messag
   if (FailPostsWith != 0) return {false, FailPostsWith};
   if (Find(window) == nullptr) return {false, 1400};
   posted_.push_back({window, message, wParam, lParam});
+  postingThreads_.push_back(std::this_thread::get_id());
   return {true, 0};
 }
 
@@ -77,6 +78,11 @@ void TFakeWindowSystem::SetTitle(TWindowHandle window, std::string title) {
 std::vector<TFakeWindowSystem::TPosted> TFakeWindowSystem::Posted() const {
   std::lock_guard guard(lock_);
   return posted_;
+}
+
+std::vector<std::thread::id> TFakeWindowSystem::PostingThreads() const {
+  std::lock_guard guard(lock_);
+  return postingThreads_;
 }
 
 int TFakeWindowSystem::EnumerationCount() const {

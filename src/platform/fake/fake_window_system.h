@@ -4,6 +4,7 @@
 #include <map>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/window_system.h"
@@ -28,7 +29,10 @@ class TFakeWindowSystem final : public TWindowSystem {
   };
 
   // Room for 256 posts, so that posting allocates nothing.
-  TFakeWindowSystem() { posted_.reserve(256); }
+  TFakeWindowSystem() {
+    posted_.reserve(256);
+    postingThreads_.reserve(256);
+  }
 
   std::vector<TWindowHandle> TopLevelWindows() override;
   bool IsWindow(TWindowHandle window) override;
@@ -47,6 +51,8 @@ class TFakeWindowSystem final : public TWindowSystem {
   void SetTitle(TWindowHandle window, std::string title);
 
   std::vector<TPosted> Posted() const;
+  // The thread of each post, in the order of Posted.
+  std::vector<std::thread::id> PostingThreads() const;
   int EnumerationCount() const;
 
   // Non-zero: every post fails with this code.
@@ -59,6 +65,7 @@ class TFakeWindowSystem final : public TWindowSystem {
   std::vector<TWindow> windows_;
   std::map<std::string, uint32_t, std::less<>> registered_;
   std::vector<TPosted> posted_;
+  std::vector<std::thread::id> postingThreads_;
   TWindowHandle nextHandle_ = 0x1001;
   int enumerations_ = 0;
 };

@@ -10,12 +10,16 @@ thread_local const TManualMMTimer* tTicking = nullptr;
 
 }  // namespace
 
-void TManualMMTimer::Start(uint32_t periodMs, TTick tick) {
+void TManualMMTimer::Start(TTick tick) {
   std::lock_guard lock(tickLock_);
   tick_ = std::move(tick);
-  periodMs_.store(periodMs, std::memory_order_release);
+  nextCall_.store(NowMs(), std::memory_order_release);
   startCount_.fetch_add(1, std::memory_order_acq_rel);
   running_.store(true, std::memory_order_release);
+}
+
+void TManualMMTimer::Wake() {
+  if (Running()) nextCall_.store(NowMs(), std::memory_order_release);
 }
 
 void TManualMMTimer::Stop() {
@@ -28,7 +32,7 @@ bool TManualMMTimer::Tick() {
   std::lock_guard lock(tickLock_);
   if (!Running()) return false;
   tTicking = this;
-  tick_();
+  nextCall_.store(tick_(), std::memory_order_release);
   tTicking = nullptr;
   return true;
 }

@@ -8,11 +8,13 @@
 
 namespace korvane {
 
-// A clock that the test sets and a timer that the test ticks: nothing happens by itself.
+// A clock that the test sets and a timer that the test ticks: nothing happens by itself. It
+// keeps the time that the last call (or Start, or Wake) asked to be called next.
 class TManualMMTimer final : public TMMTimer {
  public:
   uint32_t NowMs() const override { return now_.load(std::memory_order_acquire); }
-  void Start(uint32_t periodMs, TTick tick) override;
+  void Start(TTick tick) override;
+  void Wake() override;
   void Stop() override;
   bool Running() const override { return running_.load(std::memory_order_acquire); }
 
@@ -21,14 +23,14 @@ class TManualMMTimer final : public TMMTimer {
   // Calls the tick once if the timer runs; returns whether it did.
   bool Tick();
 
-  uint32_t PeriodMs() const { return periodMs_.load(std::memory_order_acquire); }
+  uint32_t NextCall() const { return nextCall_.load(std::memory_order_acquire); }
   int StartCount() const { return startCount_.load(std::memory_order_acquire); }
 
  private:
   std::mutex tickLock_;  // held while the tick runs, so that Stop can wait for it
   TTick tick_;
   std::atomic<uint32_t> now_{0};
-  std::atomic<uint32_t> periodMs_{0};
+  std::atomic<uint32_t> nextCall_{0};
   std::atomic<int> startCount_{0};
   std::atomic<bool> running_{false};
 };

@@ -2,7 +2,7 @@
 
 #include <time.h>
 
-#include <cerrno>
+#include <chrono>
 #include <cstdint>
 #include <utility>
 
@@ -26,13 +26,6 @@ int64_t MonotonicNanos() {
   return static_cast<int64_t>(now.tv_sec) * kNanosPerSecond + now.tv_nsec;
 }
 
-timespec ToTimespec(int64_t nanos) {
-  timespec at{};
-  at.tv_sec = static_cast<time_t>(nanos / kNanosPerSecond);
-  at.tv_nsec = static_cast<long>(nanos % kNanosPerSecond);
-  return at;
-}
-
 }  // namespace
 
 std::unique_ptr<TMMTimer> CreateSystemMMTimer() {
@@ -47,38 +40,55 @@ uint32_t TLinuxMMTimer::NowMs() const {
   return static_cast<uint32_t>(MonotonicNanos() / kNanosPerMilli);
 }
 
-void TLinuxMMTimer::Start(uint32_t periodMs, TTick tick) {
+void TLinuxMMTimer::Start(TTick tick) {
   std::lock_guard lock(control_);
   running_.store(false, std::memory_order_release);
   // A timer stopped from its own callback may still be returning from it.
   if (thread_.joinable()) thread_.join();
   tick_ = std::move(tick);
   running_.store(true, std::memory_order_release);
-  thread_ = std::thread(&TLinuxMMTimer::Run, this, periodMs > 0 ? periodMs : 1);
+  thread_ = std::thread(&TLinuxMMTimer::Run, this);
+}
+
+void TLinuxMMTimer::Wake() {
+  {
+    // Counted under the mutex, so that the thread cannot miss it between its check and its
+    // wait.
+    std::lock_guard lock(sleeping_);
+    wakes_.fetch_add(1);
+  }
+  wakeUp_.notify_one();
 }
 
 void TLinuxMMTimer::Stop() {
   running_.store(false, std::memory_order_release);
   if (tTicking == this) return;
   std::lock_guard lock(control_);
+  Wake();
   if (thread_.joinable()) thread_.join();
 }
 
-void TLinuxMMTimer::Run(uint32_t periodMs) {
+void TLinuxMMTimer::SleepUntil(int64_t deadline, uint64_t wakes) {
+  // The steady clock's waits are CLOCK_MONOTONIC deadlines, the clock of NowMs.
+  const std::chrono::steady_clock::time_point until{std::chrono::nanoseconds(deadline)};
+  std::unique_lock lock(sleeping_);
+  wakeUp_.wait_until(lock, until, [&] { return wakes_.load() != wakes || !Running(); });
+}
+
+void TLinuxMMTimer::Run() {
   tTicking = this;
   RaiseThreadPriority(kRealtimePriority);
-  const int64_t period = static_cast<int64_t>(periodMs) * kNanosPerMilli;
-  int64_t deadline = MonotonicNanos();
   while (Running()) {
-    deadline += period;
-    const timespec at = ToTimespec(deadline);
-    while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &at, nullptr) == EINTR) {
-    }
+    // Read before the call, so that a Wake while it runs is not lost.
+    const uint64_t wakes = wakes_.load();
+    const uint32_t next = tick_();
     if (!Running()) break;
-    tick_();
-    // After a stall, go on from now rather than calling the missed periods in a burst.
+    // The time asked for, as a deadline in the clock's nanoseconds: NowMs is whole
+    // milliseconds of the same clock.
     const int64_t now = MonotonicNanos();
-    if (now - deadline > period) deadline = now;
+    const auto ahead = static_cast<int32_t>(next - static_cast<uint32_t>(now / kNanosPerMilli));
+    if (ahead <= 0) continue;
+    SleepUntil((now / kNanosPerMilli + ahead) * kNanosPerMilli, wakes);
   }
 }
 
