@@ -27,6 +27,8 @@ cmake -S . -B "$build" -G Ninja -DKORVANE_SANITIZE="$sanitize" \
 cmake --build "$build"
 
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0
+# What PipeWire's own libraries keep (see tests/lsan.supp).
+export LSAN_OPTIONS="suppressions=$root/tests/lsan.supp"
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 # Mutex misuse reports come from Xlib's own display locks (see tests/tsan.supp).
 export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:report_mutex_bugs=0:suppressions=$root/tests/tsan.supp"
