@@ -24,7 +24,7 @@ TLogDispatcher::TLogDispatcher(TMainThreadInvoker& mainThread, TLogOutput* onLin
 // A delivery served meanwhile drops its line: the handler may be going away as well.
 TLogDispatcher::~TLogDispatcher() {
   onLine_.store(nullptr, std::memory_order_release);
-  terminated_.store(true, std::memory_order_release);
+  terminated_.store(true);
   WakeUp();
   mainThread_.ServeUntil([this] { return finished_.load(std::memory_order_acquire); });
   thread_.join();
@@ -48,7 +48,7 @@ void TLogDispatcher::LogLine(std::string_view text) {
 }
 
 void TLogDispatcher::WakeUp() {
-  if (pending_.exchange(1, std::memory_order_acq_rel) == 0) pending_.notify_one();
+  if (pending_.exchange(1) == 0) pending_.notify_one();
 }
 
 void TLogDispatcher::SetOnLine(TLogOutput* onLine) {
@@ -69,7 +69,7 @@ void TLogDispatcher::Run() {
   std::array<uint8_t, kMaxLineLength + 1> line{};
   while (!terminated_.load(std::memory_order_acquire)) {
     // Cleared before reading, so that a line pushed meanwhile wakes the next wait.
-    pending_.store(0, std::memory_order_release);
+    pending_.store(0);
     while (!terminated_.load(std::memory_order_acquire)) {
       const auto size = ring_.FrontSize();
       if (!size) break;
@@ -86,7 +86,11 @@ void TLogDispatcher::Run() {
       }
       queued_.fetch_sub(1, std::memory_order_acq_rel);
     }
-    pending_.wait(0, std::memory_order_acquire);
+    // The end may have come after the check above and been flagged before the clearing (its
+    // wake-up then notified nobody): look again before sleeping. In one total order with the
+    // flag and the clearing, this load sees an end flagged before the clearing.
+    if (terminated_.load()) break;
+    pending_.wait(0);
   }
   finished_.store(true, std::memory_order_release);
 }
