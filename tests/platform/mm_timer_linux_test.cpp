@@ -75,6 +75,8 @@ TEST(LinuxMMTimer, StopsFromInsideItsCallbackAndStartsAgain) {
     return timer.NowMs() + 1;
   });
   EXPECT_TRUE(again.WaitFor(2));
+  // Before the counter goes: the timer would still tick into it.
+  timer.Stop();
 }
 
 TEST(LinuxMMTimer, StopWaitsForARunningCallback) {
