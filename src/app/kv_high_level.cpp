@@ -284,17 +284,14 @@ bool TKVHighLevel::LoadProject(bool merge, bool askDocuments) {
   }
   std::vector<std::string> problems;
   bool complete = false;
-  engine_->LockProject();
   try {
     complete = engine_->Project().LoadFromFile(
         projectFile_, false, merge,
         [&problems](const std::string& text) { problems.push_back(text); });
   } catch (const std::exception& error) {
-    engine_->UnlockProject();
     Message(error.what(), kError);
     return false;
   }
-  engine_->UnlockProject();
   for (const std::string& problem : problems)
     Message("ERROR:\r\n" + problem, kError);
   Message("Loaded Project file.", kInformation);

@@ -78,6 +78,20 @@ TTransList& TPresetHandler::NewPreset() {
   return result;
 }
 
+std::shared_ptr<TTransList> TPresetHandler::MakeUnpublishedPreset() {
+  std::shared_ptr<TTransList> preset = std::make_shared<TLockableTransList>();
+  Wire(*preset);
+  // Not in the project yet: activating it reaches nobody.
+  preset->Project = nullptr;
+  return preset;
+}
+
+void TPresetHandler::Publish(std::shared_ptr<TTransList> preset) {
+  TProjectGuard guard(*this);
+  preset->Project = this;
+  presets_.push_back(std::move(preset));
+}
+
 bool TPresetHandler::AddPreset(const std::string& name) {
   {
     TProjectGuard guard(*this);
@@ -249,33 +263,40 @@ bool TPresetHandler::HasDefaultPorts() const {
 }
 
 void TPresetHandler::Clear() {
-  bool hadPresets = false;
+  std::vector<std::shared_ptr<TTransList>> old;
   {
     TProjectGuard guard(*this);
-    hadPresets = !presets_.empty();
-    std::vector<std::shared_ptr<TTransList>> old;
-    old.swap(presets_);
-    // Also without presets: a project closed must not keep the file it came from, or the
-    // next save would overwrite that file with another project.
-    if (hadPresets || !FileName.empty()) SetFileName({});
-    for (auto& preset : old) {
-      preset->OnChange = nullptr;
-      preset->SetActive(false);
-      preset.reset();
-    }
-    // Routes belong to the project: the next project must not forward through this one's.
-    TMidiRouter::Instance().ClearRoutes();
+    old = DetachAll();
     timerNames_.clear();
-    Author.clear();
-    AuthorContact.clear();
-    Comments.clear();
-    DefaultInPorts.Clear();
-    DefaultOutPorts.Clear();
   }
+  // Destroyed outside the lock: a large project takes a while, and walks wait for none of it.
+  const bool hadPresets = !old.empty();
+  old.clear();
   if (hadPresets) {
     NotifyProjectChanged(false);
     NotifyPresetListChanged();
   }
+}
+
+std::vector<std::shared_ptr<TTransList>> TPresetHandler::DetachAll() {
+  TProjectGuard guard(*this);
+  std::vector<std::shared_ptr<TTransList>> old;
+  old.swap(presets_);
+  // Also without presets: a project closed must not keep the file it came from, or the next
+  // save would overwrite that file with another project.
+  if (!old.empty() || !FileName.empty()) SetFileName({});
+  for (auto& preset : old) {
+    preset->OnChange = nullptr;
+    preset->SetActive(false);
+  }
+  // Routes belong to the project: the next project must not forward through this one's.
+  TMidiRouter::Instance().ClearRoutes();
+  Author.clear();
+  AuthorContact.clear();
+  Comments.clear();
+  DefaultInPorts.Clear();
+  DefaultOutPorts.Clear();
+  return old;
 }
 
 void TPresetHandler::Start() {

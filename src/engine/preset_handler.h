@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -62,6 +63,9 @@ class TPresetHandler {
 
   // Appends a new preset wired to this project.
   TTransList& NewPreset();
+  // A preset wired to this project but not in it, to be filled without the project lock (a
+  // load appends it afterwards).
+  std::shared_ptr<TTransList> MakeUnpublishedPreset();
   // False when a preset of that name exists.
   bool AddPreset(const std::string& name);
   TTransList* AddCopyOfPreset(const TTransList& source);
@@ -103,7 +107,9 @@ class TPresetHandler {
                     const TErrorCallback& onError);
   // Replaces the project by the file's (or, merging, appends its presets and takes its MIDI
   // routes). False when an error ended the load early; the presets read so far stay. Problems
-  // of single entries go to the callback without ending the load.
+  // of single entries go to the callback without ending the load. The file is read and parsed
+  // without the project lock, while walks go on in the project as it was; the result replaces
+  // it in one short hold of the lock.
   bool Load(const TIniFile& ini, const std::string& fileName, bool startAfterLoad, bool merge,
             const TErrorCallback& onError);
   // Writes the whole project into the INI file; a preset that could not be written is
@@ -117,7 +123,7 @@ class TPresetHandler {
   void BeginUpdate() { ++updateCount_; }
   // The last one raises OnProjectChanged and OnPresetListChanged.
   void EndUpdate();
-  int UpdateCount() const { return updateCount_; }
+  int UpdateCount() const { return updateCount_.load(); }
 
   // Names given to timer actions; a name is kept once per id, empty names not at all.
   void AddTimerName(std::string_view name, int32_t id);
@@ -155,6 +161,11 @@ class TPresetHandler {
 
  private:
   void Wire(TTransList& preset);
+  void Publish(std::shared_ptr<TTransList> preset);
+  // Clear's part under the project lock: the presets deactivated and handed back, for the
+  // caller to destroy after the lock.
+  std::vector<std::shared_ptr<TTransList>> DetachAll();
+
   void SwitchPreset(int step);
   void SetProperty(std::string& field, std::string text);
   void SetPorts(TMidiAliasList& target, const TMidiAliasList& ports);
@@ -166,7 +177,8 @@ class TPresetHandler {
   // Shared with the executions queued for them (see TTransList).
   std::vector<std::shared_ptr<TTransList>> presets_;
   std::vector<TTimerName> timerNames_;
-  int updateCount_ = 0;
+  // Read by the threads that switch presets, to hold back their notifications.
+  std::atomic<int> updateCount_{0};
   int routerListener_ = -1;
   int timerNameHook_ = -1;
   std::mutex listenersLock_;

@@ -1,5 +1,7 @@
+#include <algorithm>
 #include <exception>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <system_error>
@@ -19,25 +21,20 @@ namespace {
 
 constexpr std::string_view kProductName = "Velk's Korvane";
 
-// For the length of a load: the project lock held, notifications held back and no activation
-// events; released in this order, so the held-back notifications come after the lock.
-class TLoadScope {
- public:
-  explicit TLoadScope(TPresetHandler& project) : project_(project), lock_(project) {
-    project_.BeginUpdate();
-    project_.Loading = true;
-  }
-  ~TLoadScope() {
-    lock_.reset();
-    project_.EndUpdate();
-    project_.Loading = false;
-  }
-  TLoadScope(const TLoadScope&) = delete;
-  TLoadScope& operator=(const TLoadScope&) = delete;
+// What a file holds, read off to the side: nothing of it is reachable from a walk until it is
+// published, so reading and parsing need no project lock.
+struct TParsedProperties {
+  std::string Author;
+  std::string AuthorContact;
+  std::string Comments;
+  std::optional<TMidiAliasList> DefaultInPorts;
+  std::optional<TMidiAliasList> DefaultOutPorts;
+};
 
- private:
-  TPresetHandler& project_;
-  std::optional<TProjectLockGuard> lock_;
+struct TParsedProject {
+  std::optional<TParsedProperties> Properties;
+  bool HasRoutes = false;
+  std::vector<std::shared_ptr<TTransList>> Presets;
 };
 
 // Files without a usable version (legacy preset files) count as -1.
@@ -48,46 +45,51 @@ int ReadVersion(const TIniFile& ini) {
   return version < 0 ? -1 : version;
 }
 
-void ReadProperties(TPresetHandler& project, const TIniFile& ini, const std::string& fileName) {
+TParsedProperties ReadProperties(const TIniFile& ini) {
   const TIniSection* section = ini.FindSection(kProjectSection);
   auto text = [section](std::string_view key) {
     const std::string* value = section != nullptr ? section->Find(key) : nullptr;
     return value != nullptr ? *value : std::string();
   };
-  project.SetAuthor(text("Author"));
-  project.SetAuthorContact(text("AuthorContact"));
-  project.SetComments(Unescape(text("Comments")));
+  TParsedProperties properties{text("Author"), text("AuthorContact"), Unescape(text("Comments")),
+                               std::nullopt, std::nullopt};
   if (const std::string* ports = section ? section->Find(kDefaultInPortsKey) : nullptr)
-    project.SetDefaultInPorts(ReadPortList(*ports, kAliasMidiIn));
+    properties.DefaultInPorts = ReadPortList(*ports, kAliasMidiIn);
   if (const std::string* ports = section ? section->Find(kDefaultOutPortsKey) : nullptr)
-    project.SetDefaultOutPorts(ReadPortList(*ports, kAliasMidiOut));
+    properties.DefaultOutPorts = ReadPortList(*ports, kAliasMidiOut);
+  return properties;
+}
+
+void ApplyProperties(TPresetHandler& project, const TParsedProperties& properties,
+                     const std::string& fileName) {
+  project.SetAuthor(properties.Author);
+  project.SetAuthorContact(properties.AuthorContact);
+  project.SetComments(properties.Comments);
+  if (properties.DefaultInPorts) project.SetDefaultInPorts(*properties.DefaultInPorts);
+  if (properties.DefaultOutPorts) project.SetDefaultOutPorts(*properties.DefaultOutPorts);
   project.SetFileName(fileName);
 }
 
-// A preset that cannot be read is removed again, and its error ends the load.
-void ReadPreset(TPresetHandler& project, const TIniSection& section, int version,
-                const std::string* legacyName, const TErrorCallback& onError) {
-  TTransList& preset = project.NewPreset();
+// A preset that cannot be read is left out, and its error ends the load.
+void ReadPreset(TPresetHandler& project, TParsedProject& parsed, const TIniSection& section,
+                int version, const std::string* legacyName, const TErrorCallback& onError) {
+  std::shared_ptr<TTransList> preset = project.MakeUnpublishedPreset();
   // Legacy presets are named after their section, whatever their Name key says.
-  if (legacyName != nullptr) preset.SetName(*legacyName);
-  try {
-    preset.Load(section, version, onError);
-  } catch (...) {
-    project.DeletePreset(project.IndexOf(&preset));
-    throw;
-  }
-  if (legacyName != nullptr) preset.SetName(*legacyName);
+  if (legacyName != nullptr) preset->SetName(*legacyName);
+  preset->Load(section, version, onError);
+  if (legacyName != nullptr) preset->SetName(*legacyName);
+  parsed.Presets.push_back(std::move(preset));
 }
 
-void ReadProject(TPresetHandler& project, const TIniFile& ini, const std::string& fileName,
-                 bool merge, const TErrorCallback& onError) {
+void ReadProject(TPresetHandler& project, TParsedProject& parsed, const TIniFile& ini, bool merge,
+                 const TErrorCallback& onError) {
   const int version = ReadVersion(ini);
   if (version > kProjectFileVersion) {
     throw EReadError("This project file is incompatible with this version of " +
                      std::string(kProductName) +
                      ". \r\nPlease update to be able to use this project file.");
   }
-  if (!merge) ReadProperties(project, ini, fileName);
+  if (!merge) parsed.Properties = ReadProperties(ini);
 
   int presetSections = 0;
   std::vector<const TIniSection*> legacyPresets;
@@ -95,7 +97,7 @@ void ReadProject(TPresetHandler& project, const TIniFile& ini, const std::string
     const TIniSection& section = ini.Section(i);
     if (version >= 0 && section.Name().starts_with(kPresetSectionPrefix)) ++presetSections;
     if (SameText(section.Name(), kRoutesSection)) {
-      TMidiRouter::Instance().LoadRoutes(ini);
+      parsed.HasRoutes = true;
     } else if (version < 0) {
       legacyPresets.push_back(&section);
     }
@@ -106,15 +108,18 @@ void ReadProject(TPresetHandler& project, const TIniFile& ini, const std::string
     const TIniSection noSection{std::string()};
     for (int n = 0; n < presetSections; ++n) {
       const TIniSection* section = ini.FindSection(IndexedKey(kPresetSectionPrefix, n));
-      ReadPreset(project, section != nullptr ? *section : noSection, version, nullptr, onError);
+      ReadPreset(project, parsed, section != nullptr ? *section : noSection, version, nullptr,
+                 onError);
     }
     return;
   }
   for (const TIniSection* section : legacyPresets)
-    ReadPreset(project, *section, version, &section->Name(), onError);
+    ReadPreset(project, parsed, *section, version, &section->Name(), onError);
   if (!merge) {
-    project.SortPresets();
-    if (project.Count() > 0) project.Get(0)->SetActive(true);
+    std::stable_sort(
+        parsed.Presets.begin(), parsed.Presets.end(),
+        [](const auto& a, const auto& b) { return a->DisplayName() < b->DisplayName(); });
+    if (!parsed.Presets.empty()) parsed.Presets.front()->SetActive(true);
   }
 }
 
@@ -130,17 +135,31 @@ bool TPresetHandler::LoadFromFile(const std::string& fileName, bool startAfterLo
 
 bool TPresetHandler::Load(const TIniFile& ini, const std::string& fileName, bool startAfterLoad,
                           bool merge, const TErrorCallback& onError) {
+  BeginUpdate();
+  if (!merge) timerNames_.clear();
+  TParsedProject parsed;
   bool complete = false;
-  {
-    TLoadScope scope(*this);
-    if (!merge) Clear();
-    try {
-      ReadProject(*this, ini, fileName, merge, onError);
-      complete = true;
-    } catch (const std::exception& error) {
-      if (onError) onError(error.what());
-    }
+  try {
+    ReadProject(*this, parsed, ini, merge, onError);
+    complete = true;
+  } catch (const std::exception& error) {
+    if (onError) onError(error.what());
   }
+  // The walks see the old project until here and the new one from here: one short hold of
+  // the project lock, and the replaced presets are destroyed after it.
+  std::vector<std::shared_ptr<TTransList>> replaced;
+  {
+    TProjectLockGuard lock(*this);
+    Loading = true;
+    if (!merge) replaced = DetachAll();
+    if (parsed.Properties) ApplyProperties(*this, *parsed.Properties, fileName);
+    if (parsed.HasRoutes) TMidiRouter::Instance().LoadRoutes(ini);
+    for (auto& preset : parsed.Presets)
+      Publish(std::move(preset));
+    Loading = false;
+  }
+  replaced.clear();
+  EndUpdate();
   if (startAfterLoad) Start();
   return complete;
 }

@@ -183,6 +183,9 @@ void TTransEngine::MidiIn(TTransEventRec& event, bool& handled, bool& swallow) {
   const uint8_t first = event.Data[0];
   uint16_t flags = first == kMidiClock || first == kActiveSensing ? 0 : kActivityMidiIn;
   try {
+    // A MIDI thread goes ahead of a main thread that waits to change the project: it waits
+    // only while a change is being made, and changes are short.
+    TSharedLockPriority realTime;
     TSharedLockGuard hold(projectLock_, false);
     ProcessEvent(event, flags);
     swallow = event.PassThru == 0;
