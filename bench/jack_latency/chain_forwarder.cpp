@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <stdexcept>
@@ -14,6 +15,7 @@
 #include "midi/aliases_and_routes.h"
 #include "midi/midi_manager.h"
 #include "platform/jack/jack_midi_system.h"
+#include "support/project_editor.h"
 
 namespace korvane::bench {
 
@@ -66,7 +68,7 @@ std::string OutgoingOf(TAnswer answer) {
 // JACK again.
 class TKorvaneChain final : public TForwarder {
  public:
-  TKorvaneChain(std::string name, TAnswer answer, bool logging)
+  TKorvaneChain(std::string name, TAnswer answer, bool logging, bool editing = false)
       : name_(std::move(name)),
         answer_(answer),
         midi_("korvane-bench"),
@@ -83,6 +85,7 @@ class TKorvaneChain final : public TForwarder {
       sink_ = std::make_unique<TLineSink>();
       engine_.Context().SetLogOutput(sink_.get());
     }
+    if (editing) editor_ = std::make_unique<TProjectEditor>(engine_, OutgoingOf(answer));
   }
   ~TKorvaneChain() override {
     DisconnectEngineFromPorts(ports_);
@@ -100,15 +103,29 @@ class TKorvaneChain final : public TForwarder {
 
   void Wait(std::chrono::milliseconds time) override {
     const auto until = std::chrono::steady_clock::now() + time;
+    // Without an editor, served as work comes; with one, also a step every 10 ms.
+    const std::chrono::milliseconds slice = editor_ ? std::chrono::milliseconds(10) : time;
+    auto nextStep = std::chrono::steady_clock::now();
     while (std::chrono::steady_clock::now() < until) {
+      const auto wake = std::min(until, nextStep + slice);
       mainLoop_.WaitForWork(std::chrono::duration_cast<std::chrono::milliseconds>(
-          until - std::chrono::steady_clock::now()));
+          wake - std::chrono::steady_clock::now()));
       mainLoop_.ServePending();
+      if (editor_ && std::chrono::steady_clock::now() >= nextStep + slice) {
+        nextStep += slice;
+        editor_->Step();
+      }
     }
   }
 
   bool UnderLoad() const override { return answer_ == TAnswer::Controller; }
-  std::string Notes() const override { return sink_ ? sink_->Counts() : std::string(); }
+  std::string Notes() const override {
+    if (editor_) {
+      return "edits " + std::to_string(editor_->Edits()) + ", loads of 100 x 100 " +
+             std::to_string(editor_->Loads());
+    }
+    return sink_ ? sink_->Counts() : std::string();
+  }
 
  private:
   void Open(const std::string& device, bool isInput) {
@@ -125,6 +142,7 @@ class TKorvaneChain final : public TForwarder {
   TMidiManager ports_;
   TTransEngine engine_;
   std::unique_ptr<TLineSink> sink_;
+  std::unique_ptr<TProjectEditor> editor_;
 };
 
 }  // namespace
@@ -135,6 +153,10 @@ std::unique_ptr<TForwarder> CreateKorvaneChain() {
 
 std::unique_ptr<TForwarder> CreateLoggingKorvaneChain() {
   return std::make_unique<TKorvaneChain>("korvane-logging", TAnswer::Controller, true);
+}
+
+std::unique_ptr<TForwarder> CreateEditedKorvaneChain() {
+  return std::make_unique<TKorvaneChain>("korvane-editing", TAnswer::Controller, false, true);
 }
 
 std::unique_ptr<TForwarder> CreateSysexKorvaneChain() {

@@ -35,6 +35,9 @@ std::unique_ptr<TForwarder> CreateKorvaneChain();
 // The same with logging on: every line formatted and written to a sink as fast as a terminal
 // would take it.
 std::unique_ptr<TForwarder> CreateLoggingKorvaneChain();
+// The same while the main thread edits the project at 100 Hz and loads a project of 100
+// presets of 100 entries every second.
+std::unique_ptr<TForwarder> CreateEditedKorvaneChain();
 // The same whose entry answers each note with the longest system exclusive message an entry
 // can send (600 bytes: F0, the note's two data bytes, filler, F7); latency load only.
 std::unique_ptr<TForwarder> CreateSysexKorvaneChain();

@@ -86,10 +86,16 @@ std::shared_ptr<TTransList> TPresetHandler::MakeUnpublishedPreset() {
   return preset;
 }
 
-void TPresetHandler::Publish(std::shared_ptr<TTransList> preset) {
+void TPresetHandler::Publish(std::vector<std::shared_ptr<TTransList>> presets) {
+  for (auto& preset : presets)
+    preset->Project = this;
   TProjectGuard guard(*this);
-  preset->Project = this;
-  presets_.push_back(std::move(preset));
+  if (presets_.empty()) {
+    presets_.swap(presets);
+    return;
+  }
+  presets_.insert(presets_.end(), std::make_move_iterator(presets.begin()),
+                  std::make_move_iterator(presets.end()));
 }
 
 bool TPresetHandler::AddPreset(const std::string& name) {

@@ -161,7 +161,8 @@ class TPresetHandler {
 
  private:
   void Wire(TTransList& preset);
-  void Publish(std::shared_ptr<TTransList> preset);
+  // Appends presets made by MakeUnpublishedPreset.
+  void Publish(std::vector<std::shared_ptr<TTransList>> presets);
   // Clear's part under the project lock: the presets deactivated and handed back, for the
   // caller to destroy after the lock.
   std::vector<std::shared_ptr<TTransList>> DetachAll();

@@ -154,8 +154,7 @@ bool TPresetHandler::Load(const TIniFile& ini, const std::string& fileName, bool
     if (!merge) replaced = DetachAll();
     if (parsed.Properties) ApplyProperties(*this, *parsed.Properties, fileName);
     if (parsed.HasRoutes) TMidiRouter::Instance().LoadRoutes(ini);
-    for (auto& preset : parsed.Presets)
-      Publish(std::move(preset));
+    Publish(std::move(parsed.Presets));
     Loading = false;
   }
   replaced.clear();
