@@ -42,7 +42,7 @@ class TGuiRun {
     };
   }
 
-  int Run() {
+  int Run(const std::function<void(TGuiParts& parts)>& shown) {
     const TControllerSession::TStarted started = session_.Start(true);
     if (started.CloseMode) return kExitOk;
     TKVHighLevel& controller = session_.Controller();
@@ -69,6 +69,9 @@ class TGuiRun {
       if (ProgramStopRequested()) window.close();
     });
     stop.start(kStopPollMs);
+    // Alive until the loop ends: what `shown` starts may look at it later.
+    TGuiParts parts{session_, window, log, errors_};
+    if (shown) shown(parts);
     // Closing the main window ends the program, whatever other window is open.
     QApplication::setQuitOnLastWindowClosed(false);
     QObject::connect(&window, &TPlaceholderWindow::closed, qApp, &QCoreApplication::quit);
@@ -117,7 +120,12 @@ std::optional<int> RunGui(const THeadlessOptions& options, int& argc, char** arg
   QApplication::setDesktopFileName(QStringLiteral("korvane"));
   InitUiResources();
   QApplication::setWindowIcon(ProgramIcon());
-  return TGuiRun(options).Run();
+  return RunGuiApplication(options);
+}
+
+int RunGuiApplication(const THeadlessOptions& options,
+                      const std::function<void(TGuiParts& parts)>& shown) {
+  return TGuiRun(options).Run(shown);
 }
 
 }  // namespace korvane
