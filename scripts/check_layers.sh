@@ -2,8 +2,8 @@
 # Checks that every include in src/ goes to its own layer or one below:
 #   base <- midi <- engine <- actions <- app <- ui
 # platform/*.h (the interfaces) sit beside base and may be used by any layer; platform's
-# implementation folders use base and platform only, and only app and ui include them. Prints each violation as
-# file:line and exits 1 when there is one.
+# implementation folders use base and platform only, and only app and ui include them. Qt is
+# for ui alone. Prints each violation as file:line and exits 1 when there is one.
 set -euo pipefail
 cd "$(dirname "$0")/../src"
 
@@ -48,6 +48,12 @@ while IFS=: read -r file line text; do
     failed=1
   fi
 done < <(grep -rn '^#include "' --include='*.h' --include='*.cpp' .  | sed 's#^\./##')
+# Qt belongs to the windows: the core and the controller build without it.
+while IFS=: read -r file line text; do
+  echo "src/$file:$line: Qt outside src/ui: $text" >&2
+  failed=1
+done < <(grep -rnE '^#include <Q[A-Za-z]*(/|>)' --include='*.h' --include='*.cpp' \
+  base midi engine actions app platform | sed 's#^\./##')
 if [ "$failed" = 1 ]; then
   echo "Layer check failed: base <- midi <- engine <- actions <- app <- ui" >&2
   exit 1

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Sets up the machine, builds Korvane and starts it with the given arguments; until the windows
-# exist it runs headless (try: scripts/run.sh --headless --help).
+# Sets up the machine, builds Korvane and starts it with the given arguments: with windows when a
+# display is available, else headless (the program says so); --headless forces it (try:
+# scripts/run.sh --headless --help).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"

@@ -22,8 +22,10 @@ bash scripts/setup.sh
 bash scripts/format.sh --check
 bash scripts/check_layers.sh
 
+# Qt is not instrumented for ThreadSanitizer, which reports races inside it: no GUI there.
 cmake -S . -B "$build" -G Ninja -DKORVANE_SANITIZE="$sanitize" \
-  -DKORVANE_BUILD_BENCH="$([ -z "$sanitize" ] && echo ON || echo OFF)" >/dev/null
+  -DKORVANE_BUILD_BENCH="$([ -z "$sanitize" ] && echo ON || echo OFF)" \
+  -DKORVANE_BUILD_UI="$([ "$sanitize" = thread ] && echo OFF || echo ON)" >/dev/null
 cmake --build "$build"
 
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0

@@ -14,10 +14,7 @@ inline constexpr int kExitUsage = 2;
 // Runs the controller without a GUI: MIDI back end, MIDI manager, engine, the project loaded
 // and started once, its aliases bound to devices of the same name and their ports opened. Then
 // either replays an events file into the loopback inputs (printing what the loopback outputs
-// receive on `out`) or runs until RequestHeadlessStop. Log lines go to `err` when verbose.
+// receive on `out`) or runs until RequestProgramStop. Log lines go to `err` when verbose.
 int RunHeadless(const THeadlessOptions& options, std::ostream& out, std::ostream& err);
-
-// Async-signal-safe: ends a running RunHeadless at its next turn.
-void RequestHeadlessStop();
 
 }  // namespace korvane

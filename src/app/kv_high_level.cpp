@@ -41,8 +41,9 @@ struct TKVHighLevel::TErrorSink {
   TKVHighLevel* Owner;
 };
 
-void TKVHighLevel::TLogToMessages::LogLine(std::string_view line) {
-  owner_.Message(std::string(line), kInformation);
+void TKVHighLevel::TLogFanOut::LogLine(std::string_view line) {
+  if (owner_.debugMode_ || owner_.verboseMode_) owner_.Message(std::string(line), kInformation);
+  if (Window != nullptr) Window->LogLine(line);
 }
 
 TKVHighLevel::TKVHighLevel(TKVHighLevelSetup setup)
@@ -195,9 +196,15 @@ void TKVHighLevel::SetVerboseMode(bool on) {
   RouteLog();
 }
 
+void TKVHighLevel::SetLogWindow(TLogOutput* window) {
+  logOutput_.Window = window;
+  RouteLog();
+}
+
 void TKVHighLevel::RouteLog() {
   if (engine_ == nullptr) return;
-  engine_->Context().SetLogOutput(debugMode_ || verboseMode_ ? &logOutput_ : nullptr);
+  const bool wanted = logOutput_.Window != nullptr || debugMode_ || verboseMode_;
+  engine_->Context().SetLogOutput(wanted ? &logOutput_ : nullptr);
 }
 
 // Settings.

@@ -111,6 +111,9 @@ class TKVHighLevel {
   void WriteSettings(TSettingsStore& writer);
   void SetDebugMode(bool on);
   void SetVerboseMode(bool on);
+  // The log window's output, none when it is closed. The engine logs while the window is open
+  // or debug or verbose mode is on.
+  void SetLogWindow(TLogOutput* window);
   void ProcessCommandLine();
   void InstallAutostart();
   void UninstallAutostart();
@@ -150,11 +153,14 @@ class TKVHighLevel {
   TMidiAliasList ExtraAliases;
 
  private:
-  // Passes the engine's log lines on as messages.
-  class TLogToMessages final : public TLogOutput {
+  // Passes the engine's log lines on to the log window while it is open and, in debug or
+  // verbose mode, as messages: neither takes the other's lines away.
+  class TLogFanOut final : public TLogOutput {
    public:
-    explicit TLogToMessages(TKVHighLevel& owner) : owner_(owner) {}
+    explicit TLogFanOut(TKVHighLevel& owner) : owner_(owner) {}
     void LogLine(std::string_view line) override;
+
+    TLogOutput* Window = nullptr;
 
    private:
     TKVHighLevel& owner_;
@@ -191,7 +197,7 @@ class TKVHighLevel {
   bool ownsPorts_ = false;
   std::unique_ptr<TVirtualBus> bus_;
   std::unique_ptr<TVirtualPortSource> virtualPorts_;
-  TLogToMessages logOutput_{*this};
+  TLogFanOut logOutput_{*this};
   std::shared_ptr<TErrorSink> errorSink_;
 };
 

@@ -1,53 +1,6 @@
-#include <csignal>
-#include <iostream>
-#include <string>
-#include <vector>
+#include "app/program_main.h"
 
-#include "actions/action_registration.h"
-#include "app/headless_app.h"
-#include "app/headless_options.h"
-#include "app/program_arguments.h"
-#include "app/version.h"
-
-namespace {
-
-void OnStopSignal(int) {
-  korvane::RequestHeadlessStop();
-}
-
-// A closed terminal or a service manager's reload (SIGHUP) stops in order too, so that the
-// settings are saved; there is nothing a reload could reread that a restart would not.
-void CatchStopSignals() {
-  struct sigaction action = {};
-  action.sa_handler = OnStopSignal;
-  sigemptyset(&action.sa_mask);
-  for (int signal : {SIGINT, SIGTERM, SIGHUP})
-    sigaction(signal, &action, nullptr);
-}
-
-}  // namespace
-
+// The program of a build without windows.
 int main(int argc, char** argv) {
-  using namespace korvane;
-  THeadlessOptions options;
-  try {
-    options = ParseHeadlessOptions(std::vector<std::string>(argv + 1, argv + argc));
-  } catch (const EUsageError& error) {
-    std::cerr << "korvane: " << error.what() << "\n" << HeadlessUsage();
-    return kExitUsage;
-  }
-  if (options.Help) {
-    std::cout << HeadlessUsage();
-    return kExitOk;
-  }
-  if (options.Version) {
-    std::cout << "Velk's Korvane Pro " << KORVANE_VERSION << " (build " << KORVANE_BUILD_NUMBER
-              << ")\n";
-    return kExitOk;
-  }
-  if (!options.Headless) std::cerr << "korvane: this build has no windows; running headless\n";
-  SetProgramArguments(options.ControllerArguments);
-  CatchStopSignals();
-  RegisterAllActions();
-  return RunHeadless(options, std::cout, std::cerr);
+  return korvane::ProgramMain(argc, argv, nullptr);
 }

@@ -15,15 +15,17 @@ void TActivityLamps::Trigger(uint16_t mask, uint32_t now) {
   for (int i = 0; i < kCount; ++i) {
     if ((mask & (1u << i)) != 0) lastActivity_[i].store(now, std::memory_order_relaxed);
   }
+  triggered_.fetch_or(mask, std::memory_order_release);
 }
 
 bool TActivityLamps::Compute(uint32_t now) {
   bool changed = false;
   uint16_t mask = 0;
+  const uint16_t triggered = triggered_.load(std::memory_order_acquire);
   for (int i = 0; i < kCount; ++i) {
     const uint32_t age = now - lastActivity_[i].load(std::memory_order_relaxed);
     int position = 0;
-    if (age < kGlowMs) {
+    if ((triggered & (1u << i)) != 0 && age < kGlowMs) {
       mask |= static_cast<uint16_t>(1u << i);
       // A step that does not divide the glow evenly would count past the last position.
       position = std::min(static_cast<int>(age) / step_ + 1, maxPosition_);
@@ -42,6 +44,7 @@ void TActivityLamps::ClearPositions() {
 void TActivityLamps::Clear() {
   for (std::atomic<uint32_t>& time : lastActivity_)
     time.store(0, std::memory_order_relaxed);
+  triggered_.store(0, std::memory_order_relaxed);
   ClearPositions();
   activityMask_.store(0, std::memory_order_relaxed);
 }

@@ -8,7 +8,8 @@ namespace korvane {
 
 // The timing of the event monitor's lamps, one per bit of the activity word: a lamp glows for
 // 300 ms after its last report, its position counting up from 1 every `step` milliseconds.
-// Times are readings of a wrapping millisecond clock.
+// Times are readings of a wrapping millisecond clock. A lamp that was never triggered is dark,
+// whatever the clock reads.
 class TActivityLamps {
  public:
   static constexpr int kCount = 15;
@@ -35,6 +36,9 @@ class TActivityLamps {
   int maxPosition_;
   int step_;
   std::array<std::atomic<uint32_t>, kCount> lastActivity_{};
+  // The lamps whose last activity is a real report: a reading of 0 would otherwise pass for
+  // one at time 0, and every lamp would glow while the clock is below the glow time.
+  std::atomic<uint16_t> triggered_{0};
   std::array<std::atomic<int>, kCount> positions_{};
   std::atomic<uint16_t> activityMask_{0};
 };

@@ -7,6 +7,7 @@
 #include "engine/trans_engine.h"
 #include "engine/translate_params.h"
 #include "platform/fake/fake_watch_library.h"
+#include "support/test_log_outputs.h"
 
 namespace korvane {
 namespace {
@@ -75,6 +76,40 @@ TEST_F(ControllerMessages, TheEnginesLogRunsWhileDebugOrVerbose) {
   loop.ServeUntil([&] { return !messages.empty(); });
   EXPECT_EQ(Take(), (TMessages{{"a log line", 0}}));
   kv.SetDebugMode(false);
+  EXPECT_FALSE(context.IsLogging());
+}
+
+// The log window and --verbose both take the engine's lines: opening or closing the window
+// does not end the other's, and switching verbose off does not close the window's.
+TEST_F(ControllerMessages, TheLogWindowAndVerboseModeBothGetTheLines) {
+  TKVHighLevel& kv = Make();
+  kv.SetVerboseMode(true);
+  kv.CreateEngine();
+  TGlobalTranslateParams& context = kv.Engine()->Context();
+  test::TRecordingLog window;
+  kv.SetLogWindow(&window);
+  Take();
+  context.Log("to both");
+  test::DeliverLog(context, loop);
+  EXPECT_EQ(Take(), (TMessages{{"to both", 0}}));
+  EXPECT_EQ(window.Lines, TLines{"to both"});
+
+  kv.SetVerboseMode(false);
+  ASSERT_TRUE(context.IsLogging()) << "the window still wants the lines";
+  context.Log("to the window");
+  test::DeliverLog(context, loop);
+  EXPECT_TRUE(Take().empty());
+  EXPECT_EQ(window.Lines, (TLines{"to both", "to the window"}));
+
+  kv.SetVerboseMode(true);
+  kv.SetLogWindow(nullptr);
+  ASSERT_TRUE(context.IsLogging()) << "verbose mode still wants the lines";
+  context.Log("to the messages");
+  test::DeliverLog(context, loop);
+  EXPECT_EQ(Take(), (TMessages{{"to the messages", 0}}));
+  EXPECT_EQ(window.Lines.size(), 2u);
+
+  kv.SetVerboseMode(false);
   EXPECT_FALSE(context.IsLogging());
 }
 

@@ -70,6 +70,22 @@ TEST(ActivityLamps, AgesAcrossTheClockWrap) {
   EXPECT_EQ(lamps.Position(5), 4);
 }
 
+// A clock that starts with the program reads below the glow time at first: lamps that were
+// never triggered must not glow then, nor after Clear.
+TEST(ActivityLamps, NeverTriggeredLampsAreDarkAtAnyClockReading) {
+  for (const uint32_t now : {0u, 1u, 150u, 299u}) {
+    TActivityLamps lamps(4);
+    EXPECT_FALSE(lamps.Compute(now)) << "at " << now;
+    EXPECT_EQ(lamps.ActivityMask(), 0) << "at " << now;
+    lamps.Trigger(kActivityMidiIn, now);
+    lamps.Compute(now);
+    EXPECT_EQ(lamps.ActivityMask(), kActivityMidiIn) << "at " << now;
+    lamps.Clear();
+    lamps.Compute(now);
+    EXPECT_EQ(lamps.ActivityMask(), 0) << "after Clear at " << now;
+  }
+}
+
 class TLampSpy : public TActivityLamp {
  public:
   int Max() const override { return MaxPosition; }

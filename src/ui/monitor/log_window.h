@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QTimer>
+#include <QWidget>
+#include <functional>
+#include <string_view>
+
+#include "base/log_output.h"
+
+class QCheckBox;
+class QPlainTextEdit;
+class QPushButton;
+
+namespace korvane {
+
+// The log window: the engine's log lines as they come (the controller's log output while the
+// window is open), a listing of the global variables on request, Clear, Pause and Close. Lines
+// are appended at once; the view follows the last line on a 30 ms timer, so that a burst of
+// lines scrolls it a few times, not once per line. While paused the view stays where it is,
+// and lines still arrive. Main thread.
+class TLoggerForm final : public QWidget, public TLogOutput {
+  Q_OBJECT
+
+ public:
+  static constexpr int kFollowMs = 30;
+
+  explicit TLoggerForm(QWidget* parent = nullptr);
+
+  void LogLine(std::string_view line) override;
+  // "Dump Global Variables" is enabled while a handler is set.
+  void SetDumpHandler(std::function<void()> dump);
+  // Runs when the window closes, before it is freed.
+  std::function<void()> OnClosed;
+
+  int LineCount() const;
+  QString Line(int index) const;
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  void Follow();
+
+  QPlainTextEdit* memo_;
+  QPushButton* dump_;
+  QCheckBox* pause_;
+  QTimer follow_;
+  bool appended_ = false;
+  bool empty_ = true;
+  std::function<void()> dumpHandler_;
+};
+
+}  // namespace korvane

@@ -1,0 +1,131 @@
+#include "ui/shell/gui_app.h"
+
+#include <QApplication>
+#include <QTimer>
+#include <memory>
+
+#include "app/controller_session.h"
+#include "app/headless_app.h"
+#include "app/kv_high_level.h"
+#include "app/message_severity.h"
+#include "app/program_identity.h"
+#include "app/stop_request.h"
+#include "engine/preset_handler.h"
+#include "engine/trans_engine.h"
+#include "engine/trans_list.h"
+#include "ui/monitor/error_window.h"
+#include "ui/monitor/event_monitor_host.h"
+#include "ui/monitor/log_window_host.h"
+#include "ui/shell/application_activation.h"
+#include "ui/shell/display_probe.h"
+#include "ui/shell/icon_resources.h"
+#include "ui/shell/placeholder_window.h"
+#include "ui/shell/qt_main_thread.h"
+#include "ui/shell/qt_message_boxes.h"
+#include "ui/shell/qt_one_shot_timer.h"
+#include "ui/shell/qt_text.h"
+
+namespace korvane {
+namespace {
+
+// How soon a stop signal is noticed.
+constexpr int kStopPollMs = 100;
+
+class TGuiRun {
+ public:
+  explicit TGuiRun(const THeadlessOptions& options)
+      : options_(options),
+        boxes_([this]() -> QWidget* { return window_.get(); }),
+        session_(options, mainThread_, boxes_, CreateQtOneShotTimer) {
+    session_.Controller().OnMessage = [this](const std::string& text, int severity) {
+      if (severity == kError) errors_.AddError(text);
+    };
+  }
+
+  int Run(const std::function<void(TGuiParts& parts)>& shown) {
+    const TControllerSession::TStarted started = session_.Start(true);
+    if (started.CloseMode) return kExitOk;
+    TKVHighLevel& controller = session_.Controller();
+    window_ = std::make_unique<TPlaceholderWindow>();
+    TPlaceholderWindow& window = *window_;
+    // Gone before the engine is.
+    auto activation = std::make_unique<QObject>();
+    FollowApplicationActivation(controller.Engine()->Context().Keys, *activation);
+    TEventMonitorHost monitor(mainThread_, window.EventMonitor(), nullptr);
+    monitor.SetEngine(controller.Engine());
+    TLogWindowHost log(controller, boxes_, window);
+    log.OnOpenChanged = [&window](bool open) { window.LogWindowAction().setChecked(open); };
+    QObject::connect(&window, &TPlaceholderWindow::logWindowRequested, &window,
+                     [&log] { log.Open(); });
+    ShowProject();
+    window.show();
+    monitor.Update(true, false);
+
+    QTimer devices;
+    QObject::connect(&devices, &QTimer::timeout, [&controller] { controller.PollDevices(); });
+    devices.start(static_cast<int>(kDevicePollInterval.count()));
+    QTimer stop;
+    QObject::connect(&stop, &QTimer::timeout, &window, [&window] {
+      if (ProgramStopRequested()) window.close();
+    });
+    stop.start(kStopPollMs);
+    // Alive until the loop ends: what `shown` starts may look at it later.
+    TGuiParts parts{session_, window, log, errors_};
+    if (shown) shown(parts);
+    // Closing the main window ends the program, whatever other window is open.
+    QApplication::setQuitOnLastWindowClosed(false);
+    QObject::connect(&window, &TPlaceholderWindow::closed, qApp, &QCoreApplication::quit);
+    QApplication::exec();
+
+    // Nothing shows what happens any more; then the controller ends.
+    activation.reset();
+    log.Close();
+    monitor.Update(false, false);
+    monitor.SetEngine(nullptr);
+    errors_.Close();
+    session_.End(options_.SaveSettings);
+    return kExitOk;
+  }
+
+ private:
+  void ShowProject() {
+    TTransEngine* engine = session_.Controller().Engine();
+    if (engine == nullptr) return;
+    const TPresetHandler& project = engine->Project();
+    QStringList names;
+    QList<bool> active;
+    for (int i = 0; i < project.Count(); ++i) {
+      const TTransList* preset = project.Get(i);
+      names.append(ShownText(preset->DisplayName()));
+      active.append(preset->Active.load());
+    }
+    window_->ShowProject(ShownText(project.FileName), names, active);
+  }
+
+  const THeadlessOptions& options_;
+  TQtMainThread mainThread_;
+  TQtMessageBoxes boxes_;
+  TErrorWindow errors_;
+  // Made before and destroyed after the windows.
+  TControllerSession session_;
+  std::unique_ptr<TPlaceholderWindow> window_;
+};
+
+}  // namespace
+
+std::optional<int> RunGui(const THeadlessOptions& options, int& argc, char** argv) {
+  if (!PrepareDisplay()) return std::nullopt;
+  QApplication application(argc, argv);
+  QApplication::setApplicationName(QString::fromUtf8(kProgramTitle));
+  QApplication::setDesktopFileName(QStringLiteral("korvane"));
+  InitUiResources();
+  QApplication::setWindowIcon(ProgramIcon());
+  return RunGuiApplication(options);
+}
+
+int RunGuiApplication(const THeadlessOptions& options,
+                      const std::function<void(TGuiParts& parts)>& shown) {
+  return TGuiRun(options).Run(shown);
+}
+
+}  // namespace korvane

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <functional>
+#include <optional>
+
+#include "app/headless_options.h"
+
+namespace korvane {
+
+class TControllerSession;
+class TErrorWindow;
+class TLogWindowHost;
+class TPlaceholderWindow;
+
+// What a running GUI shows, for whoever looks at it from outside (the screenshots).
+struct TGuiParts {
+  TControllerSession& Session;
+  TPlaceholderWindow& Main;
+  TLogWindowHost& Log;
+  TErrorWindow& Errors;
+};
+
+// The program with windows, as the headless program runs without them: the process-wide
+// objects and the controller on Qt's main loop (main-thread invoker, timers, message boxes),
+// the project of the command line loaded and started, the main window, the log and error
+// windows and the event monitor; at the end, the windows closed and the settings saved where
+// they came from. None when no display opens (nothing has started then).
+std::optional<int> RunGui(const THeadlessOptions& options, int& argc, char** argv);
+
+}  // namespace korvane
+
+namespace korvane {
+
+// The same on the QApplication that exists (resources initialised); `shown` runs once the main
+// window is shown and the event loop is about to start; the parts live until the loop ends.
+int RunGuiApplication(const THeadlessOptions& options,
+                      const std::function<void(TGuiParts& parts)>& shown = nullptr);
+
+}  // namespace korvane

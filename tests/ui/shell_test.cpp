@@ -1,0 +1,144 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QGuiApplication>
+#include <QTest>
+#include <QWidget>
+#include <atomic>
+#include <thread>
+#include <vector>
+
+#include "engine/key_switches.h"
+#include "qt_patience.h"
+#include "ui/shell/application_activation.h"
+#include "ui/shell/qt_main_thread.h"
+#include "ui/shell/qt_one_shot_timer.h"
+
+namespace korvane {
+namespace {
+
+using test::ProcessEventsUntil;
+
+// Calls posted from several workers run on the GUI thread, each worker's in its order, woken
+// by Qt's event loop alone.
+TEST(QtMainThread, PostedCallsRunOnTheGuiThreadInOrder) {
+  TQtMainThread mainThread;
+  constexpr int kWorkers = 4;
+  constexpr int kCalls = 1000;
+  std::vector<std::vector<int>> seen(kWorkers);
+  std::vector<std::thread::id> threads;
+  std::atomic<int> ran{0};
+  std::vector<std::thread> workers;
+  for (int w = 0; w < kWorkers; ++w) {
+    workers.emplace_back([&, w] {
+      for (int i = 0; i < kCalls; ++i) {
+        mainThread.Post([&, w, i] {
+          seen[w].push_back(i);
+          if (threads.empty() || threads.back() != std::this_thread::get_id())
+            threads.push_back(std::this_thread::get_id());
+          ++ran;
+        });
+      }
+    });
+  }
+  for (std::thread& worker : workers)
+    worker.join();
+  ASSERT_TRUE(ProcessEventsUntil([&] { return ran == kWorkers * kCalls; }));
+  for (int w = 0; w < kWorkers; ++w) {
+    ASSERT_EQ(seen[w].size(), static_cast<size_t>(kCalls));
+    for (int i = 0; i < kCalls; ++i)
+      ASSERT_EQ(seen[w][i], i) << "worker " << w;
+  }
+  EXPECT_EQ(threads, std::vector<std::thread::id>{std::this_thread::get_id()});
+}
+
+TEST(QtMainThread, RunOnMainAndWaitReturnsAfterTheCallAndPassesItsFailureOn) {
+  TQtMainThread mainThread;
+  std::atomic<bool> ranOnMain{false};
+  std::atomic<bool> returned{false};
+  std::atomic<bool> failed{false};
+  const std::thread::id main = std::this_thread::get_id();
+  std::thread worker([&] {
+    mainThread.RunOnMainAndWait([&] { ranOnMain = std::this_thread::get_id() == main; });
+    returned = true;
+    try {
+      mainThread.RunOnMainAndWait([] { throw std::runtime_error("refused"); });
+    } catch (const std::runtime_error&) {
+      failed = true;
+    }
+  });
+  EXPECT_TRUE(ProcessEventsUntil([&] { return failed.load(); }));
+  worker.join();
+  EXPECT_TRUE(ranOnMain);
+  EXPECT_TRUE(returned);
+
+  // On the main thread itself it runs at once.
+  bool now = false;
+  mainThread.RunOnMainAndWait([&] { now = true; });
+  EXPECT_TRUE(now);
+}
+
+// The main thread waits for a worker that itself waits for the main thread (the log dispatcher
+// and the event monitor end that way): ServeUntil serves the worker's call without Qt's event
+// loop.
+TEST(QtMainThread, ServeUntilServesAWorkerWaitingForTheMainThread) {
+  TQtMainThread mainThread;
+  std::atomic<bool> finished{false};
+  int served = 0;
+  std::thread worker([&] {
+    for (int i = 0; i < 100; ++i)
+      mainThread.RunOnMainAndWait([&] { ++served; });
+    finished = true;
+  });
+  mainThread.ServeUntil([&] { return finished.load(); });
+  worker.join();
+  EXPECT_EQ(served, 100);
+  // The wake-ups queued meanwhile find nothing left to do.
+  QCoreApplication::processEvents();
+  EXPECT_EQ(served, 100);
+}
+
+TEST(QtOneShotTimer, FiresOnceOnQtsLoopUnlessStoppedOrStartedAgain) {
+  std::unique_ptr<TOneShotTimer> timer = CreateQtOneShotTimer();
+  int fired = 0;
+  timer->Start(1, [&] { ++fired; });
+  ASSERT_TRUE(ProcessEventsUntil([&] { return fired > 0; }));
+  QTest::qWait(20);
+  EXPECT_EQ(fired, 1);
+
+  // Started again from its own firing, as the delayed rescan does.
+  int chained = 0;
+  std::function<void()> again = [&] {
+    if (++chained < 3) timer->Start(1, again);
+  };
+  timer->Start(1, again);
+  ASSERT_TRUE(ProcessEventsUntil([&] { return chained == 3; }));
+
+  timer->Start(1, [&] { ADD_FAILURE() << "a stopped timer fired"; });
+  timer->Stop();
+  timer->Start(50000, [&] { ADD_FAILURE() << "a replaced timer's call ran"; });
+  timer->Start(1, [&] { ++fired; });
+  ASSERT_TRUE(ProcessEventsUntil([&] { return fired == 2; }));
+  QTest::qWait(20);
+  timer.reset();
+}
+
+// "Suppress outgoing keystroke when active" depends on it.
+TEST(ApplicationActivation, KeySwitchesFollowTheActiveWindow) {
+  TKeySwitches switches;
+  switches.SetSuppressKeysWhenActive(true);
+  QObject context;
+  FollowApplicationActivation(switches, context);
+  QWidget window;
+  window.show();
+  window.activateWindow();
+  if (!QTest::qWaitForWindowActive(&window)) GTEST_SKIP() << "the platform activates no window";
+  ASSERT_TRUE(ProcessEventsUntil([&] { return switches.ApplicationActive(); }));
+  EXPECT_TRUE(switches.OutgoingSuppressed());
+  // The offscreen platform keeps the application active; the desktop's news is emitted here.
+  emit qGuiApp->applicationStateChanged(Qt::ApplicationInactive);
+  EXPECT_FALSE(switches.ApplicationActive());
+}
+
+}  // namespace
+}  // namespace korvane
