@@ -2,9 +2,11 @@
 
 #include <QApplication>
 #include <QGuiApplication>
+#include <QSystemTrayIcon>
 #include <QTest>
 #include <QWidget>
 #include <atomic>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -13,6 +15,7 @@
 #include "ui/shell/application_activation.h"
 #include "ui/shell/qt_main_thread.h"
 #include "ui/shell/qt_one_shot_timer.h"
+#include "ui/shell/tray_icon.h"
 
 namespace korvane {
 namespace {
@@ -138,6 +141,46 @@ TEST(ApplicationActivation, KeySwitchesFollowTheActiveWindow) {
   // The offscreen platform keeps the application active; the desktop's news is emitted here.
   emit qGuiApp->applicationStateChanged(Qt::ApplicationInactive);
   EXPECT_FALSE(switches.ApplicationActive());
+}
+
+}  // namespace
+}  // namespace korvane
+
+namespace korvane {
+namespace {
+
+// The state index is incoming + 2 x outgoing + 4 x translating; the icon is swapped only when
+// the state changes.
+TEST(TrayAnimation, ChoosesTheIconByTheActivityAndSwapsOnlyOnChange) {
+  TTrayAnimation tray;
+  ASSERT_TRUE(tray.AnimationPossible());
+  EXPECT_EQ(tray.State(), 0);
+  for (int state = 0; state < TTrayAnimation::kStates; ++state) {
+    tray.ShowActivity((state & 1) != 0, (state & 2) != 0, (state & 4) != 0);
+    EXPECT_EQ(tray.State(), state);
+    EXPECT_FALSE(tray.Icon().icon().isNull());
+  }
+  const int swaps = tray.Swaps();
+  tray.ShowActivity(true, true, true);
+  EXPECT_EQ(tray.Swaps(), swaps) << "the same state again";
+  tray.ShowActivity(false, false, false);
+  EXPECT_EQ(tray.Swaps(), swaps + 1);
+}
+
+TEST(TrayAnimation, ToolTipIsTheTitleAndVersionCutTo62) {
+  EXPECT_EQ(TTrayAnimation::ToolTip("0.10"), QStringLiteral("Velk's Korvane Pro V0.10"));
+  const QString longer = TTrayAnimation::ToolTip(std::string(80, '9'));
+  EXPECT_EQ(longer.size(), 62);
+  EXPECT_TRUE(longer.startsWith(QStringLiteral("Velk's Korvane Pro V999")));
+}
+
+// Offscreen, as under Xvfb, there is no notification area: the icon is never shown there, so
+// nothing may count on it to bring a hidden window back.
+TEST(TrayAnimation, NotShownWithoutANotificationArea) {
+  if (QSystemTrayIcon::isSystemTrayAvailable()) GTEST_SKIP() << "this desktop has a tray";
+  TTrayAnimation tray;
+  tray.SetShown(true);
+  EXPECT_FALSE(tray.Shown());
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 #include "ui/shell/gui_app.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QMenu>
 #include <QTimer>
 #include <memory>
 
@@ -24,6 +26,7 @@
 #include "ui/shell/qt_message_boxes.h"
 #include "ui/shell/qt_one_shot_timer.h"
 #include "ui/shell/qt_text.h"
+#include "ui/shell/tray_icon.h"
 
 namespace korvane {
 namespace {
@@ -51,7 +54,11 @@ class TGuiRun {
     // Gone before the engine is.
     auto activation = std::make_unique<QObject>();
     FollowApplicationActivation(controller.Engine()->Context().Keys, *activation);
-    TEventMonitorHost monitor(mainThread_, window.EventMonitor(), nullptr);
+    TTrayAnimation tray;
+    QMenu trayMenu;
+    BuildTrayMenu(trayMenu, tray, window);
+    tray.SetShown(true);
+    TEventMonitorHost monitor(mainThread_, window.EventMonitor(), &tray);
     monitor.SetEngine(controller.Engine());
     TLogWindowHost log(controller, boxes_, window);
     log.OnOpenChanged = [&window](bool open) { window.LogWindowAction().setChecked(open); };
@@ -59,7 +66,7 @@ class TGuiRun {
                      [&log] { log.Open(); });
     ShowProject();
     window.show();
-    monitor.Update(true, false);
+    monitor.Update(true, tray.Shown() && tray.AnimationPossible());
 
     QTimer devices;
     QObject::connect(&devices, &QTimer::timeout, [&controller] { controller.PollDevices(); });
@@ -82,12 +89,42 @@ class TGuiRun {
     log.Close();
     monitor.Update(false, false);
     monitor.SetEngine(nullptr);
+    tray.SetShown(false);
     errors_.Close();
     session_.End(options_.SaveSettings);
     return kExitOk;
   }
 
  private:
+  // Exit, and Show or Minimize (the default item, also a double click on the icon). The window
+  // is only minimized, never hidden: it stays on the task bar whether or not a tray is there.
+  static void BuildTrayMenu(QMenu& menu, TTrayAnimation& tray, QMainWindow& window) {
+    QAction* exit = menu.addAction(QObject::tr("E&xit"));
+    QObject::connect(exit, &QAction::triggered, &window, &QWidget::close);
+    menu.addSeparator();
+    QAction* show = menu.addAction(QObject::tr("&Minimize"));
+    menu.setDefaultAction(show);
+    auto toggle = [&window] {
+      if (window.isMinimized() || !window.isVisible()) {
+        window.showNormal();
+        window.raise();
+        window.activateWindow();
+      } else {
+        window.showMinimized();
+      }
+    };
+    QObject::connect(show, &QAction::triggered, &window, toggle);
+    QObject::connect(&menu, &QMenu::aboutToShow, &window, [show, &window] {
+      const bool shown = window.isVisible() && !window.isMinimized();
+      show->setText(shown ? QObject::tr("&Minimize") : QObject::tr("&Show"));
+    });
+    QObject::connect(&tray.Icon(), &QSystemTrayIcon::activated, &window,
+                     [toggle](QSystemTrayIcon::ActivationReason reason) {
+                       if (reason == QSystemTrayIcon::DoubleClick) toggle();
+                     });
+    tray.Icon().setContextMenu(&menu);
+  }
+
   void ShowProject() {
     TTransEngine* engine = session_.Controller().Engine();
     if (engine == nullptr) return;
