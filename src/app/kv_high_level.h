@@ -131,6 +131,8 @@ class TKVHighLevel {
   // None before CreateEngine and after Shutdown.
   TTransEngine* Engine() const { return engine_.get(); }
   TMidiManager& Ports() const;
+  // None when the engine runs without timers.
+  TTransTimerManager* Timers() const { return setup_.Timers; }
   bool DebugMode() const { return debugMode_; }
   bool VerboseMode() const { return verboseMode_; }
   const std::string& ProjectFile() const { return projectFile_; }

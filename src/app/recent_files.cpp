@@ -5,7 +5,6 @@
 #include <system_error>
 
 #include "app/settings_store.h"
-#include "base/text_helpers.h"
 
 namespace korvane {
 
@@ -24,7 +23,7 @@ bool FileExists(const std::string& file) {
 
 void TRecentFiles::Add(const std::string& file) {
   if (!FileExists(file)) return;
-  std::erase_if(files_, [&](const std::string& listed) { return SameText(listed, file); });
+  std::erase(files_, file);
   files_.insert(files_.begin(), file);
   if (files_.size() > maxEntries_) files_.resize(maxEntries_);
 }

@@ -9,6 +9,11 @@ namespace korvane {
 // std::runtime_error when neither variable gives a folder.
 std::string UserConfigFolder();
 
+// The user's documents folder: XDG_DOCUMENTS_DIR of the user's folder list (user-dirs.dirs
+// in UserConfigFolder) when it names an absolute folder, else $HOME/Documents. Raises
+// std::runtime_error when HOME is needed and unset.
+std::string UserDocumentsFolder();
+
 // Where the desktop looks for programs to start at login: for every user, and for this user
 // (below UserConfigFolder, raising as it does).
 std::string MachineAutostartFolder();

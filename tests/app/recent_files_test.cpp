@@ -78,5 +78,17 @@ TEST_F(RecentFiles, AddingMovesToTheTopAndDropsTheOldest) {
   EXPECT_EQ(files.Files(), (TFiles{b, c}));
 }
 
+// Two names that differ only in case are two files here; folding them lost one of them.
+TEST_F(RecentFiles, PathsThatDifferInCaseAreDifferentFiles) {
+  const std::string lower = Existing("live.kvpj");
+  const std::string upper = Existing("Live.kvpj");
+  TRecentFiles files(kMainWindowRecentFilesMax);
+  files.Add(lower);
+  files.Add(upper);
+  EXPECT_EQ(files.Files(), (TFiles{upper, lower}));
+  files.Add(lower);
+  EXPECT_EQ(files.Files(), (TFiles{lower, upper}));
+}
+
 }  // namespace
 }  // namespace korvane
