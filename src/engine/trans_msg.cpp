@@ -207,6 +207,7 @@ bool TTransMsg::Match(TTransEventRec& event, uint16_t& flags) const {
   if (Incoming->GetKind() != event.Kind || !Incoming->MatchIncoming(event)) return false;
   event.PassThru = OutputOriginal.load(std::memory_order_relaxed) ? 1 : 0;
   flags |= kActivityMatched;
+  MatchCount.fetch_add(1, std::memory_order_relaxed);
   return true;
 }
 

@@ -102,6 +102,9 @@ class TTransMsg {
   std::atomic<bool> OutputOriginal{false};
   std::atomic<bool> Stop{false};
   std::string ExtraOptions;
+  // How often the entry matched, for the window that lights the entries that did; it polls
+  // at its repaint rate. Walk threads add with relaxed order; wraps around. A clone starts at 0.
+  mutable std::atomic<uint32_t> MatchCount{0};
 
  private:
   ~TTransMsg() = default;
