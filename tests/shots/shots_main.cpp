@@ -23,12 +23,12 @@
 #include "app/message_severity.h"
 #include "app/program_arguments.h"
 #include "platform/loopback/loopback_midi_system.h"
+#include "ui/main/main_window.h"
 #include "ui/monitor/error_window.h"
 #include "ui/monitor/log_window.h"
 #include "ui/monitor/log_window_host.h"
 #include "ui/shell/gui_app.h"
 #include "ui/shell/icon_resources.h"
-#include "ui/shell/placeholder_window.h"
 
 namespace {
 
@@ -119,7 +119,7 @@ int main(int argc, char** argv) {
               Save(*parts.Log.Form(), folder, QStringLiteral("log_window")) &&
               Save(*parts.Errors.Form(), folder, QStringLiteral("error_window")) &&
               SaveIconSheet(folder);
-      parts.Main.close();
+      parts.Main.CloseWithoutAsking();
     });
   });
   return status == 0 && saved ? 0 : 1;

@@ -12,20 +12,17 @@
 #include "app/message_severity.h"
 #include "app/program_identity.h"
 #include "app/stop_request.h"
-#include "engine/preset_handler.h"
 #include "engine/trans_engine.h"
-#include "engine/trans_list.h"
+#include "ui/main/main_window.h"
 #include "ui/monitor/error_window.h"
 #include "ui/monitor/event_monitor_host.h"
 #include "ui/monitor/log_window_host.h"
 #include "ui/shell/application_activation.h"
 #include "ui/shell/display_probe.h"
 #include "ui/shell/icon_resources.h"
-#include "ui/shell/placeholder_window.h"
 #include "ui/shell/qt_main_thread.h"
 #include "ui/shell/qt_message_boxes.h"
 #include "ui/shell/qt_one_shot_timer.h"
-#include "ui/shell/qt_text.h"
 #include "ui/shell/tray_icon.h"
 
 namespace korvane {
@@ -49,8 +46,8 @@ class TGuiRun {
     const TControllerSession::TStarted started = session_.Start(true);
     if (started.CloseMode) return kExitOk;
     TKVHighLevel& controller = session_.Controller();
-    window_ = std::make_unique<TPlaceholderWindow>();
-    TPlaceholderWindow& window = *window_;
+    window_ = std::make_unique<TTransForm>(controller, mainThread_, boxes_, errors_);
+    TTransForm& window = *window_;
     // Gone before the engine is.
     auto activation = std::make_unique<QObject>();
     FollowApplicationActivation(controller.Engine()->Context().Keys, *activation);
@@ -60,38 +57,39 @@ class TGuiRun {
     tray.SetShown(true);
     TEventMonitorHost monitor(mainThread_, window.EventMonitor(), &tray);
     monitor.SetEngine(controller.Engine());
-    TLogWindowHost log(controller, boxes_, window);
-    log.OnOpenChanged = [&window](bool open) { window.LogWindowAction().setChecked(open); };
-    QObject::connect(&window, &TPlaceholderWindow::logWindowRequested, &window,
-                     [&log] { log.Open(); });
-    ShowProject();
+    QObject::connect(&window, &TTransForm::eventMonitorChanged, &window,
+                     [&monitor, &tray](bool on) {
+                       monitor.Update(on, tray.Shown() && tray.AnimationPossible());
+                     });
     window.show();
-    monitor.Update(true, tray.Shown() && tray.AnimationPossible());
+    monitor.Update(window.EventMonitorOn(), tray.Shown() && tray.AnimationPossible());
 
     QTimer devices;
     QObject::connect(&devices, &QTimer::timeout, [&controller] { controller.PollDevices(); });
     devices.start(static_cast<int>(kDevicePollInterval.count()));
     QTimer stop;
     QObject::connect(&stop, &QTimer::timeout, &window, [&window] {
-      if (ProgramStopRequested()) window.close();
+      if (ProgramStopRequested()) window.CloseWithoutAsking();
     });
     stop.start(kStopPollMs);
     // Alive until the loop ends: what `shown` starts may look at it later.
-    TGuiParts parts{session_, window, log, errors_};
+    TGuiParts parts{session_, window, window.Log(), errors_};
     if (shown) shown(parts);
     // Closing the main window ends the program, whatever other window is open.
     QApplication::setQuitOnLastWindowClosed(false);
-    QObject::connect(&window, &TPlaceholderWindow::closed, qApp, &QCoreApplication::quit);
+    QObject::connect(&window, &TTransForm::closed, qApp, &QCoreApplication::quit);
     QApplication::exec();
 
     // Nothing shows what happens any more; then the controller ends.
     activation.reset();
-    log.Close();
+    window.Log().Close();
     monitor.Update(false, false);
     monitor.SetEngine(nullptr);
     tray.SetShown(false);
     errors_.Close();
-    session_.End(options_.SaveSettings);
+    // A close the user confirmed has written the settings back already.
+    const bool saved = window.CloseConfirmed();
+    session_.End(options_.SaveSettings && !saved);
     return kExitOk;
   }
 
@@ -125,27 +123,13 @@ class TGuiRun {
     tray.Icon().setContextMenu(&menu);
   }
 
-  void ShowProject() {
-    TTransEngine* engine = session_.Controller().Engine();
-    if (engine == nullptr) return;
-    const TPresetHandler& project = engine->Project();
-    QStringList names;
-    QList<bool> active;
-    for (int i = 0; i < project.Count(); ++i) {
-      const TTransList* preset = project.Get(i);
-      names.append(ShownText(preset->DisplayName()));
-      active.append(preset->Active.load());
-    }
-    window_->ShowProject(ShownText(project.FileName), names, active);
-  }
-
   const THeadlessOptions& options_;
   TQtMainThread mainThread_;
   TQtMessageBoxes boxes_;
   TErrorWindow errors_;
   // Made before and destroyed after the windows.
   TControllerSession session_;
-  std::unique_ptr<TPlaceholderWindow> window_;
+  std::unique_ptr<TTransForm> window_;
 };
 
 }  // namespace

@@ -10,12 +10,12 @@ namespace korvane {
 class TControllerSession;
 class TErrorWindow;
 class TLogWindowHost;
-class TPlaceholderWindow;
+class TTransForm;
 
 // What a running GUI shows, for whoever looks at it from outside (the screenshots).
 struct TGuiParts {
   TControllerSession& Session;
-  TPlaceholderWindow& Main;
+  TTransForm& Main;
   TLogWindowHost& Log;
   TErrorWindow& Errors;
 };
