@@ -167,9 +167,11 @@ bool TProjectFiles::SaveToFile(const std::string& file) {
     for (const std::string& problem : problems)
       OnError(problem);
   }
-  // A preset the file could not take is still only here.
-  if (problems.empty()) editing_.Modified().Clear();
   recent_.Add(file);
+  // A preset the file could not take is still only here: the changes stay, and a command that
+  // asked to save first stops.
+  if (!problems.empty()) return false;
+  editing_.Modified().Clear();
   if (!DontShowDefaultPortWarning && !project.HasDefaultPorts()) {
     boxes_.CheckBoxMessageBox(kDefaultPortWarning, TBoxType::Warning, kButtonOk,
                               DontShowDefaultPortWarning, kDefaultPortWarningCheck);

@@ -51,6 +51,8 @@ class TProjectFiles {
   // To the project's file while it exists and may be written, else Save As.
   bool Save();
   bool SaveAs();
+  // False, and the project still modified, when the file or one of its presets could not be
+  // written (the error window says which).
   bool SaveToFile(const std::string& file);
 
  private:

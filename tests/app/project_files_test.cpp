@@ -113,6 +113,18 @@ TEST_F(ProjectFilesTest, AFailedSaveIsReportedAndStopsTheClose) {
   EXPECT_TRUE(editing->Modified().Flag());
 }
 
+// A preset the file cannot take (a name with a line break) is still only in the program.
+TEST_F(ProjectFilesTest, APresetThatCouldNotBeWrittenKeepsTheProjectModified) {
+  const std::string file = LoadedAndChanged();
+  Project().Get(0)->SetName("two\nlines");
+  scripted.Script = {{kButtonYes}};
+  EXPECT_FALSE(files->Close());
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_NE(errors[0].find("could not be written"), std::string::npos) << errors[0];
+  EXPECT_TRUE(editing->Modified().Flag());
+  EXPECT_EQ(Entries(), 2);
+}
+
 TEST_F(ProjectFilesTest, AnUnchangedProjectIsClosedOnlyAfterTheQuestion) {
   const std::string file = WriteFile("set.kvpj", kProjectText);
   ASSERT_TRUE(files->Load(file, true, false));
