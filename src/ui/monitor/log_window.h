@@ -8,10 +8,11 @@
 #include "base/log_output.h"
 
 class QCheckBox;
-class QPlainTextEdit;
 class QPushButton;
 
 namespace korvane {
+
+class TVelkMemo;
 
 // The log window: the engine's log lines as they come (the controller's log output while the
 // window is open), a listing of the global variables on request, Clear, Pause and Close. Lines
@@ -41,7 +42,7 @@ class TLoggerForm final : public QWidget, public TLogOutput {
  private:
   void Follow();
 
-  QPlainTextEdit* memo_;
+  TVelkMemo* memo_;
   QPushButton* dump_;
   QCheckBox* pause_;
   QTimer follow_;
