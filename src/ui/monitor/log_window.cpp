@@ -85,6 +85,10 @@ TLoggerForm::TLoggerForm(QWidget* parent)
   resize(600, 400);
 }
 
+TLoggerForm::~TLoggerForm() {
+  Closed();
+}
+
 void TLoggerForm::LogLine(std::string_view line) {
   // Through a cursor of the document, not the view's: the view moves only when it follows.
   QTextCursor end(memo_->document());
@@ -118,8 +122,18 @@ void TLoggerForm::Follow() {
 }
 
 void TLoggerForm::closeEvent(QCloseEvent* event) {
-  if (OnClosed) OnClosed();
+  Closed();
   QWidget::closeEvent(event);
+}
+
+void TLoggerForm::showEvent(QShowEvent* event) {
+  closed_ = false;
+  QWidget::showEvent(event);
+}
+
+void TLoggerForm::Closed() {
+  if (std::exchange(closed_, true)) return;
+  if (OnClosed) OnClosed();
 }
 
 }  // namespace korvane
