@@ -236,3 +236,27 @@ TEST(EventMonitorPanel, LampsStartDarkAndLightOnActivity) {
 
 }  // namespace
 }  // namespace korvane
+
+namespace korvane {
+namespace {
+
+// Freed with its owner, never closed: the callback still runs, once.
+TEST(LogWindowLife, FreedWithoutClosingStillSaysItIsGone) {
+  int closed = 0;
+  {
+    TLoggerForm form;
+    form.OnClosed = [&] { ++closed; };
+    form.show();
+  }
+  EXPECT_EQ(closed, 1);
+  {
+    TLoggerForm form;
+    form.OnClosed = [&] { ++closed; };
+    form.show();
+    form.close();
+  }
+  EXPECT_EQ(closed, 2) << "closed, then freed: once";
+}
+
+}  // namespace
+}  // namespace korvane

@@ -16,6 +16,7 @@
 #include "ui/shell/qt_main_thread.h"
 #include "ui/shell/qt_one_shot_timer.h"
 #include "ui/shell/tray_icon.h"
+#include "ui/shell/velk_memo.h"
 
 namespace korvane {
 namespace {
@@ -181,6 +182,41 @@ TEST(TrayAnimation, NotShownWithoutANotificationArea) {
   TTrayAnimation tray;
   tray.SetShown(true);
   EXPECT_FALSE(tray.Shown());
+}
+
+}  // namespace
+}  // namespace korvane
+
+namespace korvane {
+namespace {
+
+TEST(VelkMemo, GutterTextPadsShortNumbers) {
+  struct TCase {
+    int Number;
+    int Digits;
+    const char* Text;
+  };
+  const TCase cases[] = {
+      {12, 5, "000012"},    {12345, 5, "012345"}, {123456, 5, "123456"}, {7, 0, "7"},
+      {1, 1, "01"},         {99, 1, "99"},        {3, -2, "3"},  // below 0 counts as 0
+      {5, 12, "000000005"},                                      // above 8 counts as 8
+  };
+  for (const TCase& c : cases) {
+    EXPECT_EQ(TVelkMemo::GutterText(c.Number, c.Digits), QString::fromLatin1(c.Text))
+        << c.Number << " with " << c.Digits;
+  }
+}
+
+TEST(VelkMemo, TheGutterTakesItsWidthOnlyWhenShown) {
+  TVelkMemo memo;
+  EXPECT_EQ(memo.GutterWidth(), 0);
+  memo.SetGutterMinimumWidth(43);
+  memo.SetLeadingDigits(5);
+  memo.SetGutterVisible(true);
+  EXPECT_GE(memo.GutterWidth(), 43);
+  EXPECT_EQ(memo.viewport()->x(), memo.contentsRect().left() + memo.GutterWidth());
+  memo.SetGutterVisible(false);
+  EXPECT_EQ(memo.viewport()->x(), memo.contentsRect().left());
 }
 
 }  // namespace

@@ -4,7 +4,6 @@
 #include <QCloseEvent>
 #include <QFontDatabase>
 #include <QHBoxLayout>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTextBlock>
@@ -13,6 +12,7 @@
 
 #include "app/program_identity.h"
 #include "ui/shell/qt_text.h"
+#include "ui/shell/velk_memo.h"
 
 namespace korvane {
 namespace {
@@ -29,7 +29,7 @@ QFont LogFont() {
 
 TLoggerForm::TLoggerForm(QWidget* parent)
     : QWidget(parent, Qt::Window),
-      memo_(new QPlainTextEdit(this)),
+      memo_(new TVelkMemo(this)),
       dump_(new QPushButton(tr("Dump Global Variables"), this)),
       pause_(new QCheckBox(tr("Pause"), this)) {
   setObjectName(QStringLiteral("LogWindow"));
@@ -39,6 +39,9 @@ TLoggerForm::TLoggerForm(QWidget* parent)
   memo_->setFont(LogFont());
   memo_->setLineWrapMode(QPlainTextEdit::NoWrap);
   memo_->setUndoRedoEnabled(false);
+  memo_->SetGutterVisible(true);
+  memo_->SetLeadingDigits(5);
+  memo_->SetGutterMinimumWidth(43);
 
   auto* clear = new QPushButton(tr("Clear"), this);
   clear->setObjectName(QStringLiteral("Clear"));
@@ -82,6 +85,10 @@ TLoggerForm::TLoggerForm(QWidget* parent)
   resize(600, 400);
 }
 
+TLoggerForm::~TLoggerForm() {
+  Closed();
+}
+
 void TLoggerForm::LogLine(std::string_view line) {
   // Through a cursor of the document, not the view's: the view moves only when it follows.
   QTextCursor end(memo_->document());
@@ -115,8 +122,18 @@ void TLoggerForm::Follow() {
 }
 
 void TLoggerForm::closeEvent(QCloseEvent* event) {
-  if (OnClosed) OnClosed();
+  Closed();
   QWidget::closeEvent(event);
+}
+
+void TLoggerForm::showEvent(QShowEvent* event) {
+  closed_ = false;
+  QWidget::showEvent(event);
+}
+
+void TLoggerForm::Closed() {
+  if (std::exchange(closed_, true)) return;
+  if (OnClosed) OnClosed();
 }
 
 }  // namespace korvane

@@ -8,10 +8,11 @@
 #include "base/log_output.h"
 
 class QCheckBox;
-class QPlainTextEdit;
 class QPushButton;
 
 namespace korvane {
+
+class TVelkMemo;
 
 // The log window: the engine's log lines as they come (the controller's log output while the
 // window is open), a listing of the global variables on request, Clear, Pause and Close. Lines
@@ -25,11 +26,14 @@ class TLoggerForm final : public QWidget, public TLogOutput {
   static constexpr int kFollowMs = 30;
 
   explicit TLoggerForm(QWidget* parent = nullptr);
+  // A window freed without closing (with its owner) closes first: whoever routes lines to it
+  // hears of it.
+  ~TLoggerForm() override;
 
   void LogLine(std::string_view line) override;
   // "Dump Global Variables" is enabled while a handler is set.
   void SetDumpHandler(std::function<void()> dump);
-  // Runs when the window closes, before it is freed.
+  // Runs once when the window closes, or is freed without closing.
   std::function<void()> OnClosed;
 
   int LineCount() const;
@@ -37,16 +41,19 @@ class TLoggerForm final : public QWidget, public TLogOutput {
 
  protected:
   void closeEvent(QCloseEvent* event) override;
+  void showEvent(QShowEvent* event) override;
 
  private:
   void Follow();
+  void Closed();
 
-  QPlainTextEdit* memo_;
+  TVelkMemo* memo_;
   QPushButton* dump_;
   QCheckBox* pause_;
   QTimer follow_;
   bool appended_ = false;
   bool empty_ = true;
+  bool closed_ = false;
   std::function<void()> dumpHandler_;
 };
 
