@@ -50,27 +50,28 @@ inline bool Always(const TUiState&) {
 inline bool HasPresets(const TUiState& s) {
   return s.PresetCount > 0;
 }
-inline bool OnePreset(const TUiState& s) {
-  return s.OnePresetSelected;
+inline bool RenamePreset(const TUiState& s) {
+  return s.Presets.Rename;
 }
-inline bool OnePresetRow(const TUiState& s) {
-  return s.SelectedPresets == 1;
+inline bool DeletePresets(const TUiState& s) {
+  return s.Presets.Delete;
 }
-// Several rows, or one that stands for a preset.
-inline bool PresetsToDelete(const TUiState& s) {
-  return s.SelectedPresets > 1 || s.OnePresetSelected;
+inline bool DuplicatePreset(const TUiState& s) {
+  return s.Presets.Duplicate;
 }
 inline bool SomePresets(const TUiState& s) {
   return s.SelectedPresets > 0;
 }
+// Delete, Cut, Copy, Activate, Deactivate and Move.
 inline bool SomeEntries(const TUiState& s) {
-  return s.SelectedEntries > 0;
+  return s.Translators.Delete;
 }
+// Rename and Duplicate.
 inline bool OneEntry(const TUiState& s) {
-  return s.SelectedEntries == 1;
+  return s.Translators.Rename;
 }
-inline bool ClipboardEntries(const TUiState& s) {
-  return s.ClipboardHasEntries;
+inline bool Paste(const TUiState& s) {
+  return s.Translators.Paste;
 }
 inline bool Panicking(const TUiState& s) {
   return s.PanicActive;
@@ -112,12 +113,12 @@ inline constexpr std::array kMainCommands = std::to_array<TCommand>({
     {"NewPreset", "New", "", "add_preset", "Create a new Translator Preset", Preset, Window,
      commands::Always},
     {"RenamePreset", "Rename", "F2", "rename", "Give this Translator Preset a new name", Preset,
-     PresetList, commands::OnePreset},
+     PresetList, commands::RenamePreset},
     {"DeletePreset", "Delete", "Del", "delete", "Delete this Translator Preset", Preset, PresetList,
-     commands::PresetsToDelete},
+     commands::DeletePresets},
     {"DuplicatePreset", "Duplicate", "Ctrl+D", "duplicate",
      "Create a new Preset with the same Translators of the current Preset", Preset, PresetList,
-     commands::OnePresetRow},
+     commands::DuplicatePreset},
     {"MovePresetUp", "&Up", "Ctrl+Up", "", "", PresetMove, PresetList, commands::SomePresets},
     {"MovePresetDown", "&Down", "Ctrl+Down", "", "", PresetMove, PresetList, commands::SomePresets},
     {"MovePresetTop", "&Top", "Ctrl+Shift+Up", "", "", PresetMove, PresetList,
@@ -125,7 +126,7 @@ inline constexpr std::array kMainCommands = std::to_array<TCommand>({
     {"MovePresetBottom", "&Bottom", "Ctrl+Shift+Down", "", "", PresetMove, PresetList,
      commands::SomePresets},
     {"DeletePresetNow", "Delete without asking", "Shift+Del", "", "", ListKey, PresetList,
-     commands::PresetsToDelete},
+     commands::DeletePresets},
     {"SelectAllPresets", "Select All", "Ctrl+A", "", "", ListKey, PresetList, commands::Always},
 
     {"AddTranslator", "Add", "", "add_entry", "Add a new translator", Translator, Window,
@@ -152,7 +153,7 @@ inline constexpr std::array kMainCommands = std::to_array<TCommand>({
      "Copy the selected translator(s) to the clipboard", Translator, TranslatorList,
      commands::SomeEntries},
     {"PasteTranslators", "Paste", "Ctrl+V", "paste", "Insert a Translator from the clipboard",
-     Translator, Window, commands::ClipboardEntries},
+     Translator, Window, commands::Paste},
     {"DeleteTranslators", "Delete", "Del", "delete", "Delete the selected translator(s)",
      Translator, TranslatorList, commands::SomeEntries},
     {"DeleteTranslatorsNow", "Delete without asking", "Shift+Del", "", "", ListKey, TranslatorList,

@@ -287,10 +287,9 @@ TUiState TTransForm::State() const {
   const std::vector<int> presets = SelectedPresets();
   state.PresetCount = project.Count();
   state.SelectedPresets = static_cast<int>(presets.size());
-  state.OnePresetSelected = presets.size() == 1 && project.Get(presets.front()) != nullptr;
-  state.HasCurrentPreset = editing_->Current() != nullptr;
-  state.SelectedEntries = static_cast<int>(SelectedEntries().size());
-  state.ClipboardHasEntries = ClipboardHasEntries();
+  state.Presets = PresetCommandsEnabled(project, presets);
+  state.Translators =
+      TranslatorCommandsEnabled(static_cast<int>(SelectedEntries().size()), ClipboardHasEntries());
   state.PanicActive = panic_->Active();
   state.LogWindowOpen = log_->Form() != nullptr;
   state.EventMonitor = settings_.EventMonitor;
