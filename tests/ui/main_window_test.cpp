@@ -3,6 +3,7 @@
 #include <QAbstractItemModelTester>
 #include <QApplication>
 #include <QClipboard>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
@@ -19,6 +20,7 @@
 #include "support/file_text.h"
 #include "ui/main/preset_list_model.h"
 #include "ui/main/translator_list_model.h"
+#include "ui/monitor/event_monitor_panel.h"
 
 namespace korvane {
 namespace {
@@ -490,6 +492,33 @@ TEST_F(MainWindow, MatchingEntriesAndTheirPresetLightUpAndFade) {
   Preset(0).Get(0)->MatchCount.fetch_add(1);
   QTest::qWait(3 * TMatchGlow::kPollMs);
   EXPECT_EQ(lit(0), 0);
+}
+
+// The settings read at start show in the window, and the window's state goes back into them.
+TEST_F(MainWindow, SettingsShowInTheWindowAndComeBackFromIt) {
+  AddPreset("Drums", {"kick"});
+  SelectPresets({0});
+  TMainWindowSettings& settings = window->Settings();
+  settings.EventMonitor = false;
+  settings.FriendlyDescriptions = true;
+  settings.ColumnWidths = {120, 40, 200, 180, 100};
+  settings.PresetListWidth = 180;
+  window->ApplySettings();
+  EXPECT_FALSE(window->EventMonitor().isVisible());
+  EXPECT_FALSE(Action("EventMonitor")->isChecked());
+  EXPECT_TRUE(window->Translators().Friendly());
+  EXPECT_EQ(window->TranslatorList().horizontalHeader()->sectionSize(2), 200);
+  ASSERT_TRUE(Trigger("EventMonitor"));
+  EXPECT_TRUE(window->EventMonitor().isVisible());
+  EXPECT_TRUE(settings.EventMonitor);
+
+  window->TranslatorList().horizontalHeader()->resizeSection(0, 90);
+  settings = TMainWindowSettings{};
+  window->CollectSettings();
+  EXPECT_EQ(settings.ColumnWidths[0], 90);
+  EXPECT_EQ(settings.ColumnWidths[3], 180);
+  EXPECT_EQ(settings.PresetListWidth, window->PresetList().width());
+  EXPECT_FALSE(settings.ShowLoggerForm);
 }
 
 // The commands that need a selection are enabled only with one.

@@ -213,7 +213,7 @@ void TTransForm::BuildLayout() {
   actions_->AddTo(*toolbar, kRightToolbar);
   addToolBar(Qt::TopToolBarArea, toolbar);
 
-  auto* splitter = new QSplitter(Qt::Horizontal, this);
+  auto* splitter = splitter_ = new QSplitter(Qt::Horizontal, this);
   splitter->setObjectName(QStringLiteral("Splitter"));
   splitter->addWidget(presetView_);
   splitter->addWidget(translatorView_);
@@ -369,6 +369,27 @@ void TTransForm::EditCaption(QTableView& view, int row) {
   if (row < 0 || row >= view.model()->rowCount()) return;
   view.setFocus();
   view.edit(view.model()->index(row, 0));
+}
+
+void TTransForm::ApplySettings() {
+  eventMonitor_->setVisible(settings_.EventMonitor);
+  emit eventMonitorChanged(settings_.EventMonitor);
+  translatorModel_->SetFriendly(settings_.FriendlyDescriptions);
+  QHeaderView& header = *translatorView_->horizontalHeader();
+  // The last column takes what is left.
+  for (int i = 0; i + 1 < header.count(); ++i)
+    header.resizeSection(i, std::max(settings_.ColumnWidths[i], header.minimumSectionSize()));
+  splitter_->setSizes({std::max(settings_.PresetListWidth, kPresetListMinimum),
+                       std::max(width() - settings_.PresetListWidth, 1)});
+  UpdateActions();
+}
+
+void TTransForm::CollectSettings() {
+  const QHeaderView& header = *translatorView_->horizontalHeader();
+  for (int i = 0; i < header.count() && i < static_cast<int>(settings_.ColumnWidths.size()); ++i)
+    settings_.ColumnWidths[i] = header.sectionSize(i);
+  settings_.PresetListWidth = presetView_->width();
+  settings_.ShowLoggerForm = log_->Form() != nullptr;
 }
 
 bool TTransForm::RunCommand(const QString& id) {

@@ -16,6 +16,7 @@
 #include "app/recent_files.h"
 
 class QMenu;
+class QSplitter;
 class QTableView;
 
 namespace korvane {
@@ -80,6 +81,13 @@ class TTransForm final : public QMainWindow {
   bool HighlightOn() const { return highlight_; }
   // How long Panic pauses after each channel.
   std::chrono::milliseconds PanicPause;
+
+  // Shows what Settings() holds: the event monitor panel, friendly descriptions, the widths
+  // of the lists and their columns.
+  void ApplySettings();
+  // Settings() takes the window's state to be written: the widths and whether the log window
+  // is open.
+  void CollectSettings();
 
   // Runs the command of that id (as its action does); false for an unknown id.
   bool RunCommand(const QString& id);
@@ -168,6 +176,7 @@ class TTransForm final : public QMainWindow {
   QMenu* fileMenu_ = nullptr;
   QMenu* presetMenu_ = nullptr;
   QMenu* translatorMenu_ = nullptr;
+  QSplitter* splitter_ = nullptr;
   std::vector<QAction*> recentActions_;
   TMatchGlow glow_;
   QTimer glowTimer_;

@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QMenu>
 #include <QTimer>
+#include <exception>
 #include <memory>
 
 #include "app/controller_session.h"
@@ -11,6 +12,7 @@
 #include "app/kv_high_level.h"
 #include "app/message_severity.h"
 #include "app/program_identity.h"
+#include "app/settings_store.h"
 #include "app/stop_request.h"
 #include "engine/trans_engine.h"
 #include "ui/main/main_window.h"
@@ -48,6 +50,7 @@ class TGuiRun {
     TKVHighLevel& controller = session_.Controller();
     window_ = std::make_unique<TTransForm>(controller, mainThread_, boxes_, errors_);
     TTransForm& window = *window_;
+    KeepWindowSettings(window);
     // Gone before the engine is.
     auto activation = std::make_unique<QObject>();
     FollowApplicationActivation(controller.Engine()->Context().Keys, *activation);
@@ -94,6 +97,27 @@ class TGuiRun {
   }
 
  private:
+  // The main window's keys and the recent files come from the user's settings and go back with
+  // the other settings, where they came from.
+  void KeepWindowSettings(TTransForm& window) {
+    try {
+      const std::unique_ptr<TSettingsStore> store = OpenRegistryStore(WriteKeyPath(), false);
+      window.Recent().Load(*store);
+      window.Settings().Read(*store);
+    } catch (const std::exception& error) {
+      session_.Controller().Message(error.what(), kDetail);
+    }
+    window.ApplySettings();
+    TKVHighLevel& controller = session_.Controller();
+    // The session's own keys after the window's: it knows the project that was open.
+    controller.OnSaveSettings =
+        [&window, session = std::move(controller.OnSaveSettings)](TSettingsStore& writer) {
+          window.CollectSettings();
+          window.Settings().Write(writer);
+          if (session) session(writer);
+        };
+  }
+
   // Exit, and Show or Minimize (the default item, also a double click on the icon). The window
   // is only minimized, never hidden: it stays on the task bar whether or not a tray is there.
   static void BuildTrayMenu(QMenu& menu, TTrayAnimation& tray, QMainWindow& window) {
