@@ -440,14 +440,23 @@ TEST_F(MainWindow, RecentFilesListTheSavedProjectsAndOpenThem) {
   EXPECT_EQ(Title(), QStringLiteral("first.kvpj - ") + QString::fromUtf8(kProgramTitle));
 }
 
-TEST_F(MainWindow, SaveProjectAsTextWritesTheReadableProject) {
+TEST_F(MainWindow, TextExportsWriteTheReadableProjectAndPreset) {
   AddPreset("Drums", {"kick"});
-  const std::string file = folder.File("drums.txt");
-  chosenFiles = {file};
+  AddPreset("Keys", {"lead"});
+  const std::string project = folder.File("project.txt");
+  chosenFiles = {project};
   ASSERT_TRUE(Trigger("SaveProjectAsText"));
-  const std::string text = test::ReadFileText(file);
+  const std::string text = test::ReadFileText(project);
   EXPECT_NE(text.find("Preset 0: Drums\r\n"), std::string::npos) << text;
-  EXPECT_NE(text.find("Translator 0.0: kick\r\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("Translator 1.0: lead\r\n"), std::string::npos) << text;
+
+  const std::string preset = folder.File("keys.txt");
+  chosenFiles = {preset};
+  SelectPresets({1});
+  ASSERT_TRUE(Trigger("SavePresetAsText"));
+  const std::string keys = test::ReadFileText(preset);
+  EXPECT_EQ(keys.find("Preset 1: Keys\r\n"), 0u) << keys;
+  EXPECT_EQ(keys.find("Drums"), std::string::npos) << keys;
 }
 
 // Panic sends notes off on every channel to every open output and stops processing until the
@@ -519,6 +528,24 @@ TEST_F(MainWindow, SettingsShowInTheWindowAndComeBackFromIt) {
   EXPECT_EQ(settings.ColumnWidths[3], 180);
   EXPECT_EQ(settings.PresetListWidth, window->PresetList().width());
   EXPECT_FALSE(settings.ShowLoggerForm);
+}
+
+// Both lists have a Ctrl+D; each acts in the list that has the focus.
+TEST_F(MainWindow, ListKeysActInTheListThatHasTheFocus) {
+  AddPreset("Drums", {"kick"});
+  SelectPresets({0});
+  window->activateWindow();
+  if (!QTest::qWaitForWindowActive(window.get())) GTEST_SKIP() << "the window cannot be active";
+  SelectEntries({0});
+  window->TranslatorList().setFocus();
+  QTest::keyClick(&window->TranslatorList(), Qt::Key_D, Qt::ControlModifier);
+  EXPECT_EQ(Names(Preset(0)), (std::vector<std::string>{"kick", "kick"}));
+  EXPECT_EQ(Project().Count(), 1);
+
+  window->PresetList().setFocus();
+  QTest::keyClick(&window->PresetList(), Qt::Key_D, Qt::ControlModifier);
+  EXPECT_EQ(PresetNames(), (std::vector<std::string>{"Drums", "Copy of Drums"}));
+  EXPECT_EQ(Preset(0).Count(), 2);
 }
 
 // The commands that need a selection are enabled only with one.

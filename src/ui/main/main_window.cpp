@@ -407,7 +407,13 @@ bool TTransForm::RunCommand(const QString& id) {
   } else if (id == u"CloseProject") {
     ProjectCommand([this] { return files_->Close(); });
   } else if (id == u"SaveProjectAsText") {
-    SaveProjectAsText();
+    const TPresetHandler& project = editing_->Project();
+    SaveAsText(ProjectTextFileName(project), ProjectAsText(project));
+  } else if (id == u"SavePresetAsText") {
+    const std::vector<int> rows = SelectedPresets();
+    if (rows.size() == 1)
+      SaveAsText(PresetTextFileName(editing_->Project(), rows.front()),
+                 PresetAsText(editing_->Project(), rows.front()));
   } else if (id == u"Exit") {
     close();
   } else if (id == u"NewPreset") {
@@ -641,12 +647,10 @@ void TTransForm::ProjectCommand(const std::function<bool()>& command) {
   FillRecentFiles();
 }
 
-void TTransForm::SaveProjectAsText() {
-  const TPresetHandler& project = editing_->Project();
+void TTransForm::SaveAsText(const std::string& name, const std::string& text) {
   const std::optional<std::string> file = dialogs_.ChooseFile(
-      kTextExportDialog, TDialogProposal{TextExportFolder(project), ProjectTextFileName(project)});
+      kTextExportDialog, TDialogProposal{TextExportFolder(editing_->Project()), name});
   if (!file) return;
-  const std::string text = ProjectAsText(project);
   std::ofstream out(*file, std::ios::binary | std::ios::trunc);
   out << text;
   out.close();

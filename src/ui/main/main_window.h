@@ -145,7 +145,8 @@ class TTransForm final : public QMainWindow {
   void PasteTranslators();
   // A project command of the project files; the lists and the title follow what it did.
   void ProjectCommand(const std::function<bool()>& command);
-  void SaveProjectAsText();
+  // The text export dialog, proposing `name`; then the text written to the chosen file.
+  void SaveAsText(const std::string& name, const std::string& text);
   void Panic();
   void ToggleEventMonitor();
   void ToggleHighlight();
