@@ -424,7 +424,7 @@ TEST_F(MainWindow, RecentFilesListTheSavedProjectsAndOpenThem) {
   ASSERT_TRUE(Trigger("SaveProjectAs"));
   EXPECT_EQ(window->Recent().Files(), (std::vector<std::string>{second, first}));
 
-  emit window->RecentFilesMenu().aboutToShow();
+  emit window->FileMenu().aboutToShow();
   QAction* top = Action("RecentFile0");
   QAction* older = Action("RecentFile1");
   ASSERT_NE(top, nullptr);

@@ -73,7 +73,8 @@ class TTransForm final : public QMainWindow {
   TProjectEditing& Editing() const { return *editing_; }
   TRecentFiles& Recent() { return recent_; }
   TMainWindowSettings& Settings() { return settings_; }
-  QMenu& RecentFilesMenu() const { return *fileMenu_; }
+  // The File menu, which lists the recent files when it opens.
+  QMenu& FileMenu() const { return *fileMenu_; }
 
   // The event monitor panel is wanted (View > Event Monitor).
   bool EventMonitorOn() const { return settings_.EventMonitor; }
@@ -160,6 +161,8 @@ class TTransForm final : public QMainWindow {
   TErrorWindow& errors_;
   TDialogs dialogs_;
   TMainWindowSettings settings_;
+  // The file chosen last in a project dialog.
+  std::string lastProjectFile_;
   TRecentFiles recent_{kMainWindowRecentFilesMax};
   std::unique_ptr<TProjectEditing> editing_;
   std::unique_ptr<TProjectFiles> files_;
