@@ -43,7 +43,7 @@ wait_for() {
 timeout 60 "$program" "${mode[@]}" --midi-backend loopback --loopback-in Keys \
   --loopback-out Synth "$project" >/dev/null 2>"$dir/err" &
 pid=$!
-if ! wait_for 'grep -q "Project file does not exist" "$dir/err"'; then
+if ! wait_for 'grep -qs "Project file does not exist" "$dir/err"'; then
   echo "the missing project was not reported:" >&2
   cat "$dir/err" >&2
   exit 1
