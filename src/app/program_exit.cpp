@@ -32,6 +32,8 @@ bool TProgramExit::RequestClose() {
     if (answer != kButtonYes) return false;
   }
   if (!files_.AskToSave()) return false;
+  confirmed_ = true;
+  if (!WriteSettings) return true;
   try {
     std::unique_ptr<TSettingsStore> store = OpenRegistryStore(WriteKeyPath(), true);
     recent_.Save(*store);
@@ -40,7 +42,6 @@ bool TProgramExit::RequestClose() {
     controller_.Message(error.what(), kError);
   }
   controller_.SaveSettingsWhereLoaded();
-  confirmed_ = true;
   return true;
 }
 

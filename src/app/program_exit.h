@@ -32,6 +32,8 @@ class TProgramExit {
 
   // True once a close request went through; a further one is not asked again.
   bool Confirmed() const { return confirmed_; }
+  // Off for a run that must leave the settings as they were: a close then writes nothing back.
+  bool WriteSettings = true;
 
   // Unless confirmed already: the quit question while "Confirm Program Exit" is on (its check
   // box turns it off), then the save question. When both let it go on, the recent files and

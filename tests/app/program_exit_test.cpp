@@ -60,6 +60,17 @@ TEST_F(ProgramExit, TheQuitQuestionItsCheckBoxAndTheSaveQuestionDecide) {
   EXPECT_TRUE(stored->SectionExists("MIDI.alias"));
 }
 
+TEST_F(ProgramExit, ARunThatKeepsItsSettingsWritesNothingBack) {
+  const std::string project = WriteFile("kept.kvpj", kProjectText);
+  ASSERT_TRUE(files->Load(project, true, false));
+  settings.DontAskForClose = true;
+  exit->WriteSettings = false;
+  EXPECT_TRUE(exit->RequestClose());
+  std::unique_ptr<TSettingsStore> stored = OpenRegistryStore(ReadKeyPath(), false);
+  EXPECT_EQ(ReadString(*stored, "MRUList", "File0", ""), "");
+  EXPECT_FALSE(stored->SectionExists("MIDI.alias"));
+}
+
 TEST_F(ProgramExit, AnExternalRequestStopsProcessingAndClosesThePorts) {
   TMidiManager& ports = controller->Ports();
   const int synth = ports.FindEntry("Synth", false);

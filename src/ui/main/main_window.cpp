@@ -737,6 +737,10 @@ bool TTransForm::CloseConfirmed() const {
   return exit_->Confirmed();
 }
 
+void TTransForm::KeepSettingsUnwritten() {
+  exit_->WriteSettings = false;
+}
+
 void TTransForm::closeEvent(QCloseEvent* event) {
   if (!closing_ && !exit_->RequestClose()) {
     event->ignore();

@@ -96,8 +96,10 @@ class TTransForm final : public QMainWindow {
   void OpenRecent(const std::string& file);
   // Closes without a question (the program was asked to stop).
   void CloseWithoutAsking();
-  // The user's close went through: the recent files and settings are written back.
+  // The user's close went through: the recent files and settings are written back, unless
+  // the run keeps them as they were.
   bool CloseConfirmed() const;
+  void KeepSettingsUnwritten();
   // Enables and checks the commands for the state of now.
   void UpdateActions();
 

@@ -49,6 +49,7 @@ class TGuiRun {
     if (started.CloseMode) return kExitOk;
     TKVHighLevel& controller = session_.Controller();
     window_ = std::make_unique<TTransForm>(controller, mainThread_, boxes_, errors_);
+    if (!options_.SaveSettings) window_->KeepSettingsUnwritten();
     TTransForm& window = *window_;
     KeepWindowSettings(window);
     // Gone before the engine is.
