@@ -256,9 +256,9 @@ TEST_F(JackVirtualBus, AStoppedVirtualInputReceivesNothingUntilStartedAgain) {
       [&](TMidiInputBase&, uint32_t message, bool&) { received.Put(message); });
   input.Open();
   output.Open();
-  PlugIntoPair("Velk's Korvane 1");
+  ASSERT_NO_FATAL_FAILURE(PlugIntoPair("Velk's Korvane 1"));
   // Once the marker sent out of the virtual output arrives, the cycle that carried `note` in
-  // is over.
+  // is over. A round that fails ends the test, rather than every later round waiting in vain.
   size_t rounds = 0;
   const auto sendAndSettle = [&](const TBytes& note, uint8_t marker) {
     ++rounds;
@@ -270,19 +270,19 @@ TEST_F(JackVirtualBus, AStoppedVirtualInputReceivesNothingUntilStartedAgain) {
     ASSERT_EQ(arrived.back(), TBytes{marker});
   };
 
-  sendAndSettle({0x90, 0x30, 0x01}, 0xFA);
+  ASSERT_NO_FATAL_FAILURE(sendAndSettle({0x90, 0x30, 0x01}, 0xFA));
   input.Start();
   EXPECT_TRUE(input.IsStarted());
-  sendAndSettle({0x90, 0x31, 0x01}, 0xFB);
+  ASSERT_NO_FATAL_FAILURE(sendAndSettle({0x90, 0x31, 0x01}, 0xFB));
   input.Stop();
   EXPECT_FALSE(input.IsStarted());
-  sendAndSettle({0x90, 0x32, 0x01}, 0xFC);
+  ASSERT_NO_FATAL_FAILURE(sendAndSettle({0x90, 0x32, 0x01}, 0xFC));
   // A stopped input forgets its receive thread: it starts again after opening afresh.
   EXPECT_THROW(input.Start(), EMidiError);
   input.Close();
   input.Open();
   input.Start();
-  sendAndSettle({0x90, 0x33, 0x01}, 0xFA);
+  ASSERT_NO_FATAL_FAILURE(sendAndSettle({0x90, 0x33, 0x01}, 0xFA));
   EXPECT_EQ(received.Items(), (std::vector<uint32_t>{0x13190, 0x13390}));
 }
 
