@@ -8,7 +8,7 @@
 #include "engine/event_records.h"
 #include "engine/trans_engine.h"
 #include "engine/trans_list.h"
-#include "midi/midi_send_target.h"
+#include "support/counting_target.h"
 
 // One note-on through a project of N entries in one active preset: N - 1 entries that do not
 // match it (other status bytes), then one that matches, runs a block of three rules and sends a
@@ -16,15 +16,7 @@
 namespace korvane {
 namespace {
 
-class TCountingTarget : public TMidiSendTarget {
- public:
-  bool SendShort(const TMidiAliasList*, uint32_t) override {
-    sent.fetch_add(1, std::memory_order_relaxed);
-    return true;
-  }
-  bool SendLong(const TMidiAliasList*, const uint8_t*, size_t) override { return true; }
-  std::atomic<int64_t> sent{0};
-};
+using bench::TCountingTarget;
 
 void AddEntry(TTransList& preset, const char* incoming, const char* options, const char* outgoing) {
   TEntryRef entry = TEntryRef::Make(incoming, nullptr, options, outgoing);

@@ -10,7 +10,7 @@
 #include "base/main_thread.h"
 #include "engine/action_registry.h"
 #include "engine/trans_engine.h"
-#include "midi/midi_send_target.h"
+#include "support/counting_target.h"
 #include "support/project_editor.h"
 
 // How long one MIDI walk takes while the main thread edits the project at 100 Hz and loads a
@@ -22,15 +22,7 @@
 namespace korvane {
 namespace {
 
-class TCountingTarget : public TMidiSendTarget {
- public:
-  bool SendShort(const TMidiAliasList*, uint32_t) override {
-    sent.fetch_add(1, std::memory_order_relaxed);
-    return true;
-  }
-  bool SendLong(const TMidiAliasList*, const uint8_t*, size_t) override { return true; }
-  std::atomic<int64_t> sent{0};
-};
+using bench::TCountingTarget;
 
 constexpr auto kRunTime = std::chrono::seconds(3);
 constexpr size_t kMaxWalks = 20'000'000;

@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <condition_variable>
-#include <mutex>
+#include <chrono>
 #include <string>
 #include <thread>
 
+#include "base/auto_reset_event.h"
 #include "base/main_thread.h"
 #include "engine/action_registry.h"
 #include "engine/ini_file.h"
@@ -38,26 +38,6 @@ std::string LargeProjectText() {
   return text;
 }
 
-class TSignal {
- public:
-  void Set() {
-    {
-      std::lock_guard lock(mutex_);
-      set_ = true;
-    }
-    changed_.notify_all();
-  }
-  bool WaitSet() {
-    std::unique_lock lock(mutex_);
-    return changed_.wait_for(lock, test::kPatience, [this] { return set_; });
-  }
-
- private:
-  std::mutex mutex_;
-  std::condition_variable changed_;
-  bool set_ = false;
-};
-
 TEST(WalkDuringLoad, MidiIsTranslatedByTheOldProjectWhileTheNewOneIsParsed) {
   RegisterEngineActions();
   test::TCountingMidiTarget midiOut;
@@ -71,7 +51,7 @@ TEST(WalkDuringLoad, MidiIsTranslatedByTheOldProjectWhileTheNewOneIsParsed) {
   entry->Name = "answer";
   old.Add(std::move(entry));
 
-  TSignal walked;
+  TAutoResetEvent walked;
   std::thread walker;
   uint32_t answerDuringLoad = 0;
   bool walkEndedDuringLoad = false;
@@ -85,7 +65,8 @@ TEST(WalkDuringLoad, MidiIsTranslatedByTheOldProjectWhileTheNewOneIsParsed) {
     });
     // The load stays here until the walk has ended: a walk that waited for the load would
     // never end.
-    walkEndedDuringLoad = walked.WaitSet();
+    walkEndedDuringLoad =
+        walked.Wait(std::chrono::duration_cast<std::chrono::milliseconds>(test::kPatience));
     answerDuringLoad = midiOut.Last;
   };
   EXPECT_TRUE(engine.Project().Load(TIniFile::FromText(LargeProjectText()), "large.kvpj", true,
