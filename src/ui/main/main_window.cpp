@@ -190,13 +190,17 @@ TTransForm::TTransForm(TKVHighLevel& controller, TMainThreadInvoker& mainThread,
 TTransForm::~TTransForm() {
   // Nothing may reach a half-destroyed window: not the project's notifications, nor an
   // in-place edit that QWidget's destructor ends by taking the focus away.
-  watch_.reset();
-  glowTimer_.stop();
+  StopFollowingProject();
   for (QObject* sender : std::initializer_list<QObject*>{
            presetModel_, translatorModel_, actions_, presetView_->selectionModel(),
            translatorView_->selectionModel(), QApplication::clipboard()})
     disconnect(sender, nullptr, this, nullptr);
   log_->Close();
+}
+
+void TTransForm::StopFollowingProject() {
+  watch_.reset();
+  glowTimer_.stop();
 }
 
 void TTransForm::BuildLayout() {

@@ -96,6 +96,9 @@ class TTransForm final : public QMainWindow {
   void OpenRecent(const std::string& file);
   // Closes without a question (the program was asked to stop).
   void CloseWithoutAsking();
+  // Before the engine goes: the project's notifications no longer reach the window, and it
+  // no longer looks at the entries. Its settings can still be collected.
+  void StopFollowingProject();
   // The user's close went through: the recent files and settings are written back, unless
   // the run keeps them as they were.
   bool CloseConfirmed() const;

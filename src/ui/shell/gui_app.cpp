@@ -93,6 +93,8 @@ class TGuiRun {
     errors_.Close();
     // A close the user confirmed has written the settings back already.
     const bool saved = window.CloseConfirmed();
+    // The window outlives the engine, which ending the session destroys.
+    window.StopFollowingProject();
     session_.End(options_.SaveSettings && !saved);
     return kExitOk;
   }
