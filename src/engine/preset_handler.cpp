@@ -70,11 +70,9 @@ int TPresetHandler::FindPreset(std::string_view name) const {
 }
 
 TTransList& TPresetHandler::NewPreset() {
-  std::shared_ptr<TTransList> preset = std::make_shared<TLockableTransList>();
-  Wire(*preset);
+  std::shared_ptr<TTransList> preset = MakeUnpublishedPreset();
   TTransList& result = *preset;
-  TProjectGuard guard(*this);
-  presets_.push_back(std::move(preset));
+  Publish({std::move(preset)});
   return result;
 }
 
