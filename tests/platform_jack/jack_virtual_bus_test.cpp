@@ -297,8 +297,6 @@ TEST_F(JackVirtualBus, ReceiveTakesWhatArrivesWhereNoReceiverIsGiven) {
   EXPECT_EQ(bus->Connect(readSide, second), kVirtualAlreadyConnected);
   other->Connect(sender->PortName(), other->PortsOf("korvane-test", true).at("Velk's Korvane 1"));
 
-  const TBytes sysex = test::Sysex(100);
-  sender->Send({{1, {0xC3, 0x05}}, {2, sysex}});
   std::array<uint8_t, kVirtualReceiveCapacity> buffer{};
   TVirtualReceiveRecord record;
   const auto receive = [&] {
@@ -310,6 +308,17 @@ TEST_F(JackVirtualBus, ReceiveTakesWhatArrivesWhereNoReceiverIsGiven) {
     }
     return int{kVirtualNoMoreData};
   };
+  // The server applies a connection in a later cycle, and what is sent before is lost: knock
+  // until the port hears.
+  bool heard = false;
+  for (int knock = 0; knock < 5 && !heard; ++knock) {
+    sender->Send({{0, {0xF6}}});
+    heard = receive() == kVirtualOk && record.Short == 0xF6u;
+  }
+  ASSERT_TRUE(heard) << "the connection never carried anything";
+
+  const TBytes sysex = test::Sysex(100);
+  sender->Send({{1, {0xC3, 0x05}}, {2, sysex}});
   ASSERT_EQ(receive(), kVirtualOk);
   EXPECT_EQ(record.Kind, 1);
   EXPECT_EQ(record.Short, 0x05C3u);
