@@ -7,7 +7,7 @@ packages=(
   cmake ninja-build g++ pkg-config clang-format clang
   qt6-base-dev qt6-svg-dev qt6-wayland fonts-dejavu-core
   libjack-jackd2-dev librtmidi-dev libasound2-dev
-  libx11-dev libxtst-dev libxrandr-dev
+  libx11-dev libxtst-dev libxrandr-dev libxcb1-dev
   libgtest-dev libgmock-dev libbenchmark-dev xvfb jackd2
   pipewire pipewire-bin pipewire-jack
 )

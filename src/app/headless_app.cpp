@@ -2,20 +2,17 @@
 
 #include <algorithm>
 #include <chrono>
-#include <fstream>
 #include <optional>
 #include <vector>
 
 #include "app/controller_session.h"
 #include "app/headless_message_boxes.h"
 #include "app/kv_high_level.h"
+#include "app/loopback_replay.h"
 #include "app/polled_timers.h"
-#include "app/replay_events.h"
 #include "app/stop_request.h"
 #include "app/terminal_text.h"
-#include "base/errors.h"
 #include "base/main_thread.h"
-#include "base/text_helpers.h"
 #include "platform/loopback/loopback_midi_system.h"
 
 namespace korvane {
@@ -73,14 +70,8 @@ class THeadlessRun {
     if (shown) err_ << TerminalText(text) << '\n' << std::flush;
   }
 
-  // One line per message, in the order sent across the outputs.
   void PrintSent() {
-    TLoopbackMidiSystem* loopback = session_.Loopback();
-    if (loopback == nullptr) return;
-    for (const TLoopbackMidiSystem::TSentMessage& message : loopback->TakeAllSent())
-      out_ << message.Output << ": " << HexBytes(message.Bytes.data(), message.Bytes.size())
-           << '\n';
-    out_.flush();
+    if (TLoopbackMidiSystem* loopback = session_.Loopback()) PrintLoopbackSent(*loopback, out_);
   }
 
   // Serves the main thread's work, then waits for more, at most until `until`.
@@ -109,18 +100,17 @@ class THeadlessRun {
   }
 
   void Replay(const std::vector<TReplayEvent>& events) {
+    TLoopbackReplay replay(events, *session_.Loopback(), session_.Controller());
     const TClock::time_point start = TClock::now();
-    for (const TReplayEvent& event : events) {
-      const TClock::time_point due = start + std::chrono::milliseconds(event.TimeMs);
+    while (const std::optional<std::chrono::milliseconds> next = replay.InjectDue(
+               std::chrono::duration_cast<std::chrono::milliseconds>(TClock::now() - start))) {
+      const TClock::time_point due = start + *next;
       while (TClock::now() < due) {
         if (ProgramStopRequested()) return;
         Turn(due);
       }
-      if (!session_.Loopback()->Inject(event.Device, event.Bytes)) {
-        session_.Controller().Message("Nothing took the event for " + event.Device, kDetail);
-      }
-      PrintSent();
     }
+    PrintSent();
     const TClock::time_point end =
         TClock::now() + std::chrono::milliseconds(options_.ReplayLingerMs);
     while (TClock::now() < end && !ProgramStopRequested())
@@ -138,28 +128,16 @@ class THeadlessRun {
   TControllerSession session_;
 };
 
-bool ReadEvents(const std::string& file, std::ostream& err, std::vector<TReplayEvent>& events) {
-  std::ifstream in(file);
-  if (!in) {
-    err << "Cannot read the events file " << file << '\n';
-    return false;
-  }
-  try {
-    events = ReadReplayEvents(in);
-  } catch (const EReadError& error) {
-    err << file << ": " << error.what() << '\n';
-    return false;
-  }
-  return true;
-}
-
 }  // namespace
 
 int RunHeadless(const THeadlessOptions& options, std::ostream& out, std::ostream& err) {
   // Read before anything starts: a bad events file is a usage error.
   std::vector<TReplayEvent> events;
-  if (!options.ReplayFile.empty() && !ReadEvents(options.ReplayFile, err, events))
-    return kExitUsage;
+  if (!options.ReplayFile.empty()) {
+    std::optional<std::vector<TReplayEvent>> read = ReadReplayFile(options.ReplayFile, err);
+    if (!read) return kExitUsage;
+    events = std::move(*read);
+  }
   return THeadlessRun(options, out, err).Run(events);
 }
 

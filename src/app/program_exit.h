@@ -16,6 +16,12 @@ struct TMainWindowSettings;
 inline constexpr uint32_t kShutdownRequestMessage = 0x69A;
 inline constexpr const char* kDoNotAskInFuture = "Do not ask in future";
 
+// A posted window message asks for the shutdown; other values are ignored.
+constexpr bool IsShutdownRequest(uint32_t message, int32_t wParam) {
+  return message == kShutdownRequestMessage &&
+         static_cast<uint32_t>(wParam) == kShutdownRequestMessage;
+}
+
 // "Do you really want to quit %s?" with the program title.
 std::string QuitQuestion();
 

@@ -81,5 +81,17 @@ TEST_F(ProgramExit, AnExternalRequestStopsProcessingAndClosesThePorts) {
   EXPECT_FALSE(ports.GetOutput(synth)->GetPort().IsOpen());
 }
 
+TEST(ShutdownRequest, OnlyTheMessageWithItsParameterAsks) {
+  struct TCase {
+    uint32_t Message;
+    int32_t WParam;
+    bool Asks;
+  };
+  const TCase cases[] = {{0x69A, 0x69A, true},  {0x69A, 0, false},     {0, 0x69A, false},
+                         {0x69B, 0x69A, false}, {0x69A, 0x69B, false}, {0x1069A, 0x69A, false}};
+  for (const TCase& c : cases)
+    EXPECT_EQ(IsShutdownRequest(c.Message, c.WParam), c.Asks) << c.Message << ", " << c.WParam;
+}
+
 }  // namespace
 }  // namespace korvane::test

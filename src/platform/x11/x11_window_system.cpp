@@ -1,5 +1,7 @@
 #include "platform/x11/x11_window_system.h"
 
+#include "platform/x11/x11_posted_message.h"
+
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -31,7 +33,7 @@ TX11WindowSystem::TX11WindowSystem(std::unique_ptr<TX11Connection> connection)
   clientListStacking_ = XInternAtom(display, "_NET_CLIENT_LIST_STACKING", False);
   netWmName_ = XInternAtom(display, "_NET_WM_NAME", False);
   utf8String_ = XInternAtom(display, "UTF8_STRING", False);
-  messageType_ = XInternAtom(display, "KORVANE_MESSAGE", False);
+  messageType_ = XInternAtom(display, kPostedMessageType, False);
 }
 
 std::optional<std::vector<unsigned char>> TX11WindowSystem::Property(TWindowHandle window,

@@ -737,6 +737,12 @@ void TTransForm::CloseWithoutAsking() {
   close();
 }
 
+void TTransForm::ExternalShutdown() {
+  if (closing_) return;
+  exit_->ExternalShutdown();
+  CloseWithoutAsking();
+}
+
 bool TTransForm::CloseConfirmed() const {
   return exit_->Confirmed();
 }

@@ -96,6 +96,9 @@ class TTransForm final : public QMainWindow {
   void OpenRecent(const std::string& file);
   // Closes without a question (the program was asked to stop).
   void CloseWithoutAsking();
+  // Another program asked this one to shut down: the close request (whatever its answer),
+  // processing off, timers paused, ports closed; then the window closes.
+  void ExternalShutdown();
   // Before the engine goes: the project's notifications no longer reach the window, and it
   // no longer looks at the entries. Its settings can still be collected.
   void StopFollowingProject();

@@ -11,6 +11,7 @@
 #include "app/headless_app.h"
 #include "app/kv_high_level.h"
 #include "app/message_severity.h"
+#include "app/program_exit.h"
 #include "app/program_identity.h"
 #include "app/settings_store.h"
 #include "app/stop_request.h"
@@ -22,6 +23,7 @@
 #include "ui/shell/application_activation.h"
 #include "ui/shell/display_probe.h"
 #include "ui/shell/icon_resources.h"
+#include "ui/shell/posted_message_filter.h"
 #include "ui/shell/qt_main_thread.h"
 #include "ui/shell/qt_message_boxes.h"
 #include "ui/shell/qt_one_shot_timer.h"
@@ -76,6 +78,10 @@ class TGuiRun {
       if (ProgramStopRequested()) window.CloseWithoutAsking();
     });
     stop.start(kStopPollMs);
+    const std::unique_ptr<TPostedMessageFilter> posted =
+        TPostedMessageFilter::Install(window, [&window](const TPostedMessage& message) {
+          if (IsShutdownRequest(message.Message, message.WParam)) window.ExternalShutdown();
+        });
     // Alive until the loop ends: what `shown` starts may look at it later.
     TGuiParts parts{session_, window, window.Log(), errors_};
     if (shown) shown(parts);
