@@ -50,7 +50,7 @@ int ProgramMain(int argc, char** argv, const TWindowedRun& windowed) {
   SetProgramArguments(options.ControllerArguments);
   CatchStopSignals();
   RegisterAllActions();
-  if (!options.Headless && options.ReplayFile.empty()) {
+  if (!options.Headless) {
     if (!windowed) {
       std::cerr << "korvane: this build has no windows; running headless\n";
     } else if (const std::optional<int> status = windowed(options, argc, argv)) {

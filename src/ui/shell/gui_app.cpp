@@ -5,23 +5,27 @@
 #include <QMenu>
 #include <QTimer>
 #include <exception>
+#include <iostream>
 #include <memory>
 
 #include "app/controller_session.h"
 #include "app/headless_app.h"
 #include "app/kv_high_level.h"
+#include "app/loopback_replay.h"
 #include "app/message_severity.h"
 #include "app/program_exit.h"
 #include "app/program_identity.h"
 #include "app/settings_store.h"
 #include "app/stop_request.h"
 #include "engine/trans_engine.h"
+#include "platform/loopback/loopback_midi_system.h"
 #include "ui/main/main_window.h"
 #include "ui/monitor/error_window.h"
 #include "ui/monitor/event_monitor_host.h"
 #include "ui/monitor/log_window_host.h"
 #include "ui/shell/application_activation.h"
 #include "ui/shell/display_probe.h"
+#include "ui/shell/gui_replay.h"
 #include "ui/shell/icon_resources.h"
 #include "ui/shell/posted_message_filter.h"
 #include "ui/shell/qt_main_thread.h"
@@ -34,6 +38,8 @@ namespace {
 
 // How soon a stop signal is noticed.
 constexpr int kStopPollMs = 100;
+// How soon what the loopback outputs received is printed.
+constexpr int kPrintSentMs = 20;
 
 class TGuiRun {
  public:
@@ -47,6 +53,11 @@ class TGuiRun {
   }
 
   int Run(const std::function<void(TGuiParts& parts)>& shown) {
+    std::optional<std::vector<TReplayEvent>> events;
+    if (!options_.ReplayFile.empty()) {
+      events = ReadReplayFile(options_.ReplayFile, std::cerr);
+      if (!events) return kExitUsage;
+    }
     const TControllerSession::TStarted started = session_.Start(true);
     if (started.CloseMode) return kExitOk;
     TKVHighLevel& controller = session_.Controller();
@@ -82,6 +93,20 @@ class TGuiRun {
         TPostedMessageFilter::Install(window, [&window](const TPostedMessage& message) {
           if (IsShutdownRequest(message.Message, message.WParam)) window.ExternalShutdown();
         });
+    // With the loopback back end, what the program sends has nowhere to go but the output.
+    QTimer sent;
+    TLoopbackMidiSystem* loopback = session_.Loopback();
+    if (loopback != nullptr) {
+      QObject::connect(&sent, &QTimer::timeout,
+                       [loopback] { PrintLoopbackSent(*loopback, std::cout); });
+      sent.start(kPrintSentMs);
+    }
+    std::optional<TGuiReplay> replay;
+    if (events) {
+      replay.emplace(std::move(*events), options_.ReplayLingerMs, *loopback, controller,
+                     [&window] { window.CloseWithoutAsking(); });
+      replay->Start();
+    }
     // Alive until the loop ends: what `shown` starts may look at it later.
     TGuiParts parts{session_, window, window.Log(), errors_};
     if (shown) shown(parts);
@@ -102,6 +127,7 @@ class TGuiRun {
     // The window outlives the engine, which ending the session destroys.
     window.StopFollowingProject();
     session_.End(options_.SaveSettings && !saved);
+    if (loopback != nullptr) PrintLoopbackSent(*loopback, std::cout);
     return kExitOk;
   }
 
