@@ -23,6 +23,9 @@ using TClock = std::chrono::steady_clock;
 // The longest wait of an idle turn: how soon a stop signal is noticed and loopback output
 // printed. Calls handed to the main thread wake it at once.
 constexpr auto kIdleTurn = std::chrono::milliseconds(20);
+// How often a replay looks whether the engine has settled; calls handed to the main thread wake
+// it at once.
+constexpr auto kSettleTurn = std::chrono::milliseconds(1);
 
 class THeadlessRun {
  public:
@@ -102,19 +105,32 @@ class THeadlessRun {
   void Replay(const std::vector<TReplayEvent>& events) {
     TLoopbackReplay replay(events, *session_.Loopback(), session_.Controller());
     const TClock::time_point start = TClock::now();
-    while (const std::optional<std::chrono::milliseconds> next = replay.InjectDue(
-               std::chrono::duration_cast<std::chrono::milliseconds>(TClock::now() - start))) {
+    while (const std::optional<std::chrono::milliseconds> next = replay.NextDue()) {
       const TClock::time_point due = start + *next;
       while (TClock::now() < due) {
         if (ProgramStopRequested()) return;
         Turn(due);
       }
+      replay.InjectNext();
+      Settle(replay);
+      if (ProgramStopRequested()) return;
     }
     PrintSent();
     const TClock::time_point end =
         TClock::now() + std::chrono::milliseconds(options_.ReplayLingerMs);
     while (TClock::now() < end && !ProgramStopRequested())
       Turn(end);
+  }
+
+  // Until the engine has finished with the event and the main thread with what it handed on.
+  void Settle(const TLoopbackReplay& replay) {
+    while (!ProgramStopRequested()) {
+      // Looked at before serving: the dispatcher may wait for what the main thread serves.
+      const bool settled = replay.Settled();
+      if (mainLoop_.ServePending() > 0) continue;
+      if (settled) return;
+      mainLoop_.WaitForWork(kSettleTurn);
+    }
   }
 
   const THeadlessOptions& options_;

@@ -6,6 +6,8 @@
 #include "app/message_severity.h"
 #include "base/errors.h"
 #include "base/text_helpers.h"
+#include "engine/runtime_dispatcher.h"
+#include "engine/trans_engine.h"
 #include "platform/loopback/loopback_midi_system.h"
 
 namespace korvane {
@@ -25,16 +27,20 @@ std::optional<std::vector<TReplayEvent>> ReadReplayFile(const std::string& file,
   }
 }
 
-std::optional<std::chrono::milliseconds> TLoopbackReplay::InjectDue(
-    std::chrono::milliseconds elapsed) {
-  for (; next_ < events_.size(); ++next_) {
-    const TReplayEvent& event = events_[next_];
-    const std::chrono::milliseconds due(event.TimeMs);
-    if (due > elapsed) return due;
-    if (!loopback_.Inject(event.Device, event.Bytes))
-      controller_.Message("Nothing took the event for " + event.Device, kDetail);
-  }
-  return std::nullopt;
+std::optional<std::chrono::milliseconds> TLoopbackReplay::NextDue() const {
+  if (next_ == events_.size()) return std::nullopt;
+  return std::chrono::milliseconds(events_[next_].TimeMs);
+}
+
+void TLoopbackReplay::InjectNext() {
+  const TReplayEvent& event = events_[next_++];
+  if (!loopback_.Inject(event.Device, event.Bytes))
+    controller_.Message("Nothing took the event for " + event.Device, kDetail);
+}
+
+bool TLoopbackReplay::Settled() const {
+  TTransEngine* engine = controller_.Engine();
+  return engine == nullptr || engine->Dispatcher().Idle();
 }
 
 void PrintLoopbackSent(TLoopbackMidiSystem& loopback, std::ostream& out) {

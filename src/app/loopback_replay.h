@@ -16,17 +16,22 @@ class TLoopbackMidiSystem;
 // The events file of a replay; none after the fault was written to `err`.
 std::optional<std::vector<TReplayEvent>> ReadReplayFile(const std::string& file, std::ostream& err);
 
-// A replay's events injected into the run's loopback inputs as they fall due, whatever loop
-// drives it. Main thread.
+// A replay's events injected into the run's loopback inputs one after the other, whatever loop
+// drives it. The loop waits for the engine to settle after each event, so that a busy machine
+// cannot let an event overtake what the one before it set off (a preset switched on the main
+// thread, say). Main thread.
 class TLoopbackReplay {
  public:
   TLoopbackReplay(std::vector<TReplayEvent> events, TLoopbackMidiSystem& loopback,
                   TKVHighLevel& controller)
       : events_(std::move(events)), loopback_(loopback), controller_(controller) {}
 
-  // Injects every event not injected yet that is due `elapsed` after the start; returns when
-  // the next one is due, none after the last.
-  std::optional<std::chrono::milliseconds> InjectDue(std::chrono::milliseconds elapsed);
+  // When the next event is due, from the start; none after the last.
+  std::optional<std::chrono::milliseconds> NextDue() const;
+  void InjectNext();
+  // The engine has finished with the events: nothing is queued for or running on its
+  // dispatcher. Work it posted to the main thread may still wait there.
+  bool Settled() const;
 
  private:
   std::vector<TReplayEvent> events_;

@@ -65,11 +65,18 @@ int TRuntimeDispatcher::Count() const {
   return count_;
 }
 
+bool TRuntimeDispatcher::Idle() const {
+  std::lock_guard lock(queueLock_);
+  return count_ == 0 && !working_.load(std::memory_order_acquire);
+}
+
 void TRuntimeDispatcher::Run() {
   RaiseThreadPriority();
   while (!terminated_.load(std::memory_order_acquire)) {
-    while (!terminated_.load(std::memory_order_acquire) && TakeSlot())
+    while (!terminated_.load(std::memory_order_acquire) && TakeSlot()) {
       ProcessWork();
+      working_.store(false, std::memory_order_release);
+    }
     if (!terminated_.load(std::memory_order_acquire)) wakeUp_.Wait(kWakeUpTimeout);
   }
   finished_.store(true, std::memory_order_release);
@@ -79,6 +86,7 @@ bool TRuntimeDispatcher::TakeSlot() {
   std::lock_guard lock(queueLock_);
   if (count_ == 0) return false;
   work_ = std::move((*queue_)[readPos_]);
+  working_.store(true, std::memory_order_relaxed);
   --count_;
   readPos_ = (readPos_ + 1) % kQueueSize;
   return true;

@@ -67,6 +67,9 @@ class TRuntimeDispatcher {
 
   // Items waiting in the queue.
   int Count() const;
+  // Nothing waits in the queue and nothing taken from it is still running (an action handed
+  // to the main thread included).
+  bool Idle() const;
 
  private:
   enum TSlotType : uint8_t { kSlotAction = 0, kSlotEvent = 1 };
@@ -99,6 +102,8 @@ class TRuntimeDispatcher {
   TAutoResetEvent wakeUp_;
   // Touched by the dispatcher thread only.
   TSlot work_;
+  // Set under the queue lock when work is taken, so that Idle never sees it in between.
+  std::atomic<bool> working_{false};
   std::atomic<bool> terminated_{false};
   std::atomic<bool> finished_{false};
   bool stopped_ = false;

@@ -89,6 +89,16 @@ TEST_F(RuntimeDispatcher, StoppingDiscardsWhatIsStillQueuedReleasingEachEntryOnc
   dispatcher.Stop();
 }
 
+TEST_F(RuntimeDispatcher, IsIdleOnlyOnceAnActionHandedToTheMainThreadHasRun) {
+  EXPECT_TRUE(dispatcher.Idle());
+  Queue(MakeProbeEntry(kKindMidi, kKindNone, 3, "handed over", &probes).get());
+  // Taken from the queue, and waiting for the main thread, which does not serve it yet.
+  ASSERT_TRUE(WaitUntil([&] { return dispatcher.Count() == 0; }));
+  EXPECT_FALSE(dispatcher.Idle());
+  ASSERT_TRUE(ServeUntil([&] { return dispatcher.Idle(); }));
+  EXPECT_EQ(probes.Names(), Strings{"handed over"});
+}
+
 TEST_F(RuntimeDispatcher, AQueuedActionWorksOnACopyOfTheLocals) {
   TEntryRef entry = MakeProbeEntry(kKindMidi, kKindNone, 3, "copy", &probes);
   TLocals locals{};

@@ -1,10 +1,15 @@
 #include "ui/shell/gui_replay.h"
 
-#include <algorithm>
 #include <chrono>
 #include <optional>
 
 namespace korvane {
+namespace {
+
+// How often the replay looks whether the engine has settled after an event.
+constexpr std::chrono::milliseconds kSettleMs{1};
+
+}  // namespace
 
 TGuiReplay::TGuiReplay(std::vector<TReplayEvent> events, uint32_t lingerMs,
                        TLoopbackMidiSystem& loopback, TKVHighLevel& controller,
@@ -27,13 +32,24 @@ void TGuiReplay::InjectDue() {
     ended_();
     return;
   }
-  const std::chrono::milliseconds elapsed(clock_.elapsed());
-  if (const std::optional<std::chrono::milliseconds> next = replay_.InjectDue(elapsed)) {
-    timer_.start(std::max(*next - elapsed, std::chrono::milliseconds(0)));
+  // The loop serves what the engine hands to the main thread meanwhile.
+  if (!replay_.Settled()) {
+    timer_.start(kSettleMs);
     return;
   }
-  lingering_ = true;
-  timer_.start(std::chrono::milliseconds(lingerMs_));
+  const std::optional<std::chrono::milliseconds> next = replay_.NextDue();
+  if (!next) {
+    lingering_ = true;
+    timer_.start(std::chrono::milliseconds(lingerMs_));
+    return;
+  }
+  const std::chrono::milliseconds elapsed(clock_.elapsed());
+  if (*next > elapsed) {
+    timer_.start(*next - elapsed);
+    return;
+  }
+  replay_.InjectNext();
+  timer_.start(0);
 }
 
 }  // namespace korvane
