@@ -412,6 +412,30 @@ TEST_F(MainWindow, CloseAsksToSaveAndNoAnswerLosesWork) {
   }
 }
 
+// Another program's shutdown request asks to save what changed, then the window closes with
+// processing off and the ports closed; a second request finds it closing.
+TEST_F(MainWindow, AShutdownRequestSavesWhatChangedAndCloses) {
+  TMidiManager& ports = controller->Ports();
+  const int synth = ports.FindEntry("Synth", false);
+  ports.OpenPort(synth, false, false);
+  const std::string file = folder.File("gig.kvpj");
+  AddPreset("Drums", {"kick"});
+  ASSERT_TRUE(Trigger("NewPreset"));
+  EndEdit(window->PresetList().findChild<QLineEdit*>(), Qt::Key_Escape);
+  chosenFiles = {file};
+  int closed = 0;
+  QObject::connect(window.get(), &TTransForm::closed, [&closed] { ++closed; });
+  boxes.Script = {{kButtonYes}};
+  window->ExternalShutdown();
+  EXPECT_NE(test::ReadFileText(file).find("kick"), std::string::npos);
+  EXPECT_EQ(closed, 1);
+  EXPECT_TRUE(window->CloseConfirmed());
+  EXPECT_FALSE(controller->Engine()->Context().ProcessingEnabled());
+  EXPECT_FALSE(ports.GetOutput(synth)->GetPort().IsOpen());
+  window->ExternalShutdown();
+  EXPECT_EQ(closed, 1);
+}
+
 // Saving under two names lists both, most recent first; choosing one loads it.
 TEST_F(MainWindow, RecentFilesListTheSavedProjectsAndOpenThem) {
   const std::string first = folder.File("first.kvpj");
