@@ -113,6 +113,22 @@ TEST_F(WindowedStart, ASettingsFileAndNoSplashReachTheSecondStartOnce) {
   });
 }
 
+// The keys go back to the settings file they came from, the window as it was before it closed.
+TEST_F(WindowedStart, TheMainWindowsKeysGoBackToTheSettingsFile) {
+  const std::string settings = folder.File("mine.kvps");
+  std::ofstream(settings) << "[Current]\nShowSplashScreen=0\nHighlightMatches=0\nMainWidth=730\n"
+                          << "MainHeight=380\n";
+  options.SaveSettings = true;
+  Run({"/settings", settings}, [](TGuiParts& parts) {
+    ASSERT_TRUE(ProcessEventsUntil([&] { return parts.Start.SecondStartDone(); }));
+  });
+  const auto saved = OpenFileStore(settings);
+  EXPECT_EQ(ReadInteger(*saved, "Current", "MainWidth", 0), 730);
+  EXPECT_TRUE(ReadBool(*saved, "Current", "MainVisible", false));
+  EXPECT_FALSE(ReadBool(*saved, "Current", "HighlightMatches", true));
+  EXPECT_FALSE(OpenRegistryStore(WriteKeyPath(), false)->SectionExists("Current"));
+}
+
 // The splash holds the second start until it hides: here by a click, as its timer would.
 TEST_F(WindowedStart, TheSplashHidingStartsTheSecondStart) {
   const std::string last = Project("last.kvpj");

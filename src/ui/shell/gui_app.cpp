@@ -111,6 +111,9 @@ class TGuiRun {
     // Closing the main window ends the program, whatever other window is open.
     QApplication::setQuitOnLastWindowClosed(false);
     QObject::connect(&window, &TTransForm::closed, qApp, &QCoreApplication::quit);
+    // The settings are written after the window has gone.
+    QObject::connect(&window, &TTransForm::closed, &window,
+                     [&placement, &window] { placement.KeepVisible(window.isVisible()); });
     QApplication::exec();
 
     // Nothing shows what happens any more; then the controller ends.

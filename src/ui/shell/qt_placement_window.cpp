@@ -32,7 +32,7 @@ TWindowState TQtPlacementWindow::State() const {
 }
 
 bool TQtPlacementWindow::Visible() const {
-  return window_.isVisible();
+  return keptVisible_.value_or(window_.isVisible());
 }
 
 int TQtPlacementWindow::Style() const {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <optional>
+
 #include "app/window_placement.h"
 
 class QWidget;
@@ -28,9 +30,14 @@ class TQtPlacementWindow final : public TPlacementWindow {
   void SetStyle(int style) override;
   void SetVisible(bool visible) override;
 
+  // From now on Visible() says this: a window that closes before its placement is written
+  // keeps how it was until then.
+  void KeepVisible(bool visible) { keptVisible_ = visible; }
+
  private:
   QWidget& window_;
   bool main_;
+  std::optional<bool> keptVisible_;
 };
 
 }  // namespace korvane
