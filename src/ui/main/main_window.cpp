@@ -647,15 +647,15 @@ void TTransForm::ProjectCommand(const std::function<bool()>& command) {
   const TTransList* before = editing_->Current();
   command();
   QApplication::restoreOverrideCursor();
-  ShowProject(editing_->Current() != before);
+  FollowProject(editing_->Current() != before);
   errors_.ShowIfNew();
 }
 
 void TTransForm::ShowProject() {
-  ShowProject(true);
+  FollowProject(true);
 }
 
-void TTransForm::ShowProject(bool presetChanged) {
+void TTransForm::FollowProject(bool presetChanged) {
   Rebuild();
   // After a load nothing is selected yet: the first preset is.
   if (SelectedPresets().empty() || presetChanged) {

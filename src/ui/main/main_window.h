@@ -155,7 +155,9 @@ class TTransForm final : public QMainWindow {
   void PasteTranslators();
   // A project command of the project files; the lists and the title follow what it did.
   void ProjectCommand(const std::function<bool()>& command);
-  void ShowProject(bool presetChanged);
+  // The lists, the title and the recent files after the project changed; the current preset
+  // (else the first) selected when none is or when it is another one now.
+  void FollowProject(bool presetChanged);
   // The text export dialog, proposing `name`; then the text written to the chosen file.
   void SaveAsText(const std::string& name, const std::string& text);
   void Panic();
