@@ -34,40 +34,50 @@ TControllerSession::TControllerSession(const THeadlessOptions& options,
 TControllerSession::~TControllerSession() = default;
 
 TControllerSession::TStarted TControllerSession::Start(bool userSettings) {
-  TKVHighLevel& controller = *controller_;
   TStarted started;
-  if (IsCloseMode()) {
-    controller.ProcessCommandLine();
+  if (!Begin()) {
     started.CloseMode = true;
     return started;
+  }
+  LoadSettings(userSettings);
+  TKVHighLevel& controller = *controller_;
+  if (controller.ProjectFile().empty() && controller.CommandLine()->PendingProjectFile.empty())
+    controller.SetProjectFile(lastProject_);
+  started.ProjectWanted =
+      !controller.ProjectFile().empty() || !controller.CommandLine()->PendingProjectFile.empty();
+  controller.RegisterPortAliases();
+  // The project's own ports open as it loads (OpenUsedPortsOnLoad).
+  OpenPorts();
+  started.Loaded = controller.LoadProject(false, false);
+  controller.Start();
+  return started;
+}
+
+bool TControllerSession::Begin() {
+  TKVHighLevel& controller = *controller_;
+  if (IsCloseMode()) {
+    controller.ProcessCommandLine();
+    return false;
   }
   controller.CreateEngine();
   controller.ProcessCommandLine();
-  if (IsCloseMode()) {
-    started.CloseMode = true;
-    return started;
-  }
+  if (IsCloseMode()) return false;
   for (const auto& [line, notice] : backendLines_)
     controller.Message(line, notice ? kNotice : kDetail);
   backendLines_.clear();
   backendTold_ = true;
   desktop_ = std::make_unique<TDesktopServices>(
       [&controller](const std::string& line) { controller.Message(line, kDetail); });
+  return true;
+}
 
-  controller.LoadSettings(userSettings, true);
-  if (controller.ProjectFile().empty() && controller.CommandLine()->PendingProjectFile.empty())
-    controller.SetProjectFile(lastProject_);
-  started.ProjectWanted =
-      !controller.ProjectFile().empty() || !controller.CommandLine()->PendingProjectFile.empty();
-  controller.RegisterPortAliases();
-  // Ports open before the project starts, so that what it sends when it starts goes out:
-  // this run's loopback devices and the ports the settings want now, the project's own ports
-  // as it loads (OpenUsedPortsOnLoad).
+void TControllerSession::LoadSettings(bool userSettings) {
+  controller_->LoadSettings(userSettings, true);
+}
+
+void TControllerSession::OpenPorts() {
   OpenLoopbackPorts();
-  controller.Ports().Rescan(false, false);
-  started.Loaded = controller.LoadProject(false, false);
-  controller.Start();
-  return started;
+  controller_->Ports().Rescan(false, false);
 }
 
 void TControllerSession::End(bool saveSettings) {

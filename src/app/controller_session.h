@@ -52,6 +52,14 @@ class TControllerSession {
   // The command line, the engine, the settings (the user's when `userSettings`, else only a
   // settings file), the aliases bound, the ports opened, the project loaded and started.
   TStarted Start(bool userSettings);
+  // The steps of Start one by one, for a run whose window starts the controller later.
+  // The engine and the command line; false in close-mode, when nothing else is to be done.
+  bool Begin();
+  // The settings, the user's when `userSettings`, else only a settings file.
+  void LoadSettings(bool userSettings);
+  // This run's loopback devices and the ports the settings want, opened before the project
+  // starts so that what it sends when it starts goes out.
+  void OpenPorts();
   // Saves the settings where they came from when `saveSettings`, then stops the controller.
   void End(bool saveSettings);
 

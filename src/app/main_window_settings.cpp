@@ -22,6 +22,7 @@ void VisitKeys(TSettings& s, TVisit&& visit) {
   visit("Tray Animation", s.TrayAnimation, true);
   visit("FriendlyDescriptions", s.FriendlyDescriptions, s.FriendlyDescriptions);
   visit("EventMonitor", s.EventMonitor, true);
+  visit("HighlightMatches", s.HighlightMatches, true);
   visit("SettingsFilename", s.SettingsFilename, std::string());
   visit("CurrentProject", s.CurrentProject, std::string());
   visit("DontShowExSettings", s.DontShowExSettings, false);

@@ -23,6 +23,8 @@ struct TMainWindowSettings {
   bool TrayAnimation = true;
   bool FriendlyDescriptions = false;
   bool EventMonitor = true;
+  // Matching entries and presets light up.
+  bool HighlightMatches = true;
   std::string SettingsFilename;
   std::string CurrentProject;
   bool DontShowExSettings = false;

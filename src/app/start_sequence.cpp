@@ -39,6 +39,7 @@ void TStartSequence::DeferredStart() {
   controller_.RegisterPortAliases();
   portListener_ = controller_.Ports().AddChangeListener(
       [this](TMidiManager&) { controller_.RegisterPortAliases(); });
+  if (OpenPorts) OpenPorts();
   controller_.Start();
   editing_.ForgetCurrentPreset();
   if (window_.ProjectLoaded) window_.ProjectLoaded();

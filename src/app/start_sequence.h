@@ -45,6 +45,9 @@ class TStartSequence {
   // second start.
   const std::string& PresetFolder() const { return presetFolder_; }
 
+  // Before the controller starts: the ports the run opens beyond those the project uses.
+  std::function<void()> OpenPorts;
+
   // Aliases for the present ports (again whenever the port list changes), the controller
   // started (project loaded, ports opened), the project unmodified.
   void DeferredStart();

@@ -18,6 +18,7 @@ TEST(MainWindowSettings, WrittenKeysReadBackTheSame) {
   written.MinimizeToTray = true;
   written.PresetListWidth = 222;
   written.FriendlyDescriptions = true;
+  written.HighlightMatches = false;
   written.SettingsFilename = "/home/me/mine.kvps";
   written.CurrentProject = "/home/me/live.kvpj";
   written.ColumnWidths = {1, 2, 3, 4, 5};
@@ -30,6 +31,7 @@ TEST(MainWindowSettings, WrittenKeysReadBackTheSame) {
 
   EXPECT_EQ(ReadString(store, "Current", "Column3", ""), "4");
   EXPECT_EQ(ReadString(store, "Current", "Tray Animation", ""), "1");
+  EXPECT_EQ(ReadString(store, "Current", "HighlightMatches", ""), "0");
   EXPECT_FALSE(store.ValueExists("Current", "MainVisible")) << "the placement writes it";
   TMainWindowSettings read;
   read.Read(store);
@@ -44,6 +46,7 @@ TEST(MainWindowSettings, MissingKeysTakeTheirDefaultsOrKeepTheCurrentValue) {
   settings.ColumnWidths[4] = 321;
   settings.SuppressKeysWhenActive = true;
   settings.DoNotShowAliasAssignment = true;
+  settings.HighlightMatches = false;
   settings.Read(TMemorySectionStore());
   EXPECT_TRUE(settings.ShowTrayIcon);
   EXPECT_TRUE(settings.MinimizeToTray);
@@ -51,6 +54,7 @@ TEST(MainWindowSettings, MissingKeysTakeTheirDefaultsOrKeepTheCurrentValue) {
   EXPECT_EQ(settings.ColumnWidths[4], 321);
   EXPECT_TRUE(settings.SuppressKeysWhenActive);
   EXPECT_FALSE(settings.DoNotShowAliasAssignment);
+  EXPECT_TRUE(settings.HighlightMatches);
   EXPECT_TRUE(settings.MainVisible);
 }
 

@@ -40,9 +40,14 @@ TEST_F(StartSequence, TheSecondStartRunsOnceAfterTheDeferredStart) {
   TMemorySectionStore stored;
   stored.WriteString("MRUList", "File0", project);
 
+  uint8_t stateWhenPortsOpened = 0;
+  start->OpenPorts = [&] { stateWhenPortsOpened = controller->State(); };
   start->DeferredStart();
   EXPECT_TRUE(start->Started());
   EXPECT_EQ(controller->State(), TKVHighLevel::kRunning);
+  EXPECT_GE(stateWhenPortsOpened, TKVHighLevel::kEngineReady);
+  EXPECT_LT(stateWhenPortsOpened, TKVHighLevel::kProjectLoaded)
+      << "the ports open before the project loads";
   // A port that should be open but has no device.
   TMidiManager& ports = controller->Ports();
   ports.OpenPort(ports.FindOrAddEntry("Ghost", false, true, false), false, false);

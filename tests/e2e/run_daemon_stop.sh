@@ -27,6 +27,9 @@ dir=$(mktemp -d)
 pid=
 trap '[[ -n $pid ]] && kill -KILL $pid 2>/dev/null; rm -rf "$dir"' EXIT
 export XDG_CONFIG_HOME=$dir/config
+# The sample presets a windowed start installs go to a documents folder of its own.
+mkdir -p "$XDG_CONFIG_HOME"
+echo "XDG_DOCUMENTS_DIR=\"$dir/documents\"" >"$XDG_CONFIG_HOME/user-dirs.dirs"
 project=$dir/moved.kvpj
 settings="$XDG_CONFIG_HOME/Velk Software/Velk's Korvane Pro/$(basename "$program").ini"
 

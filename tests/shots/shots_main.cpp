@@ -29,6 +29,7 @@
 #include "ui/monitor/log_window_host.h"
 #include "ui/shell/gui_app.h"
 #include "ui/shell/icon_resources.h"
+#include "ui/shell/splash_window.h"
 
 namespace {
 
@@ -118,6 +119,8 @@ int main(int argc, char** argv) {
       saved = Save(parts.Main, folder, QStringLiteral("main_window")) &&
               Save(*parts.Log.Form(), folder, QStringLiteral("log_window")) &&
               Save(*parts.Errors.Form(), folder, QStringLiteral("error_window")) &&
+              (parts.Splash == nullptr ||
+               Save(*parts.Splash, folder, QStringLiteral("splash_window"))) &&
               SaveIconSheet(folder);
       parts.Main.CloseWithoutAsking();
     });

@@ -124,5 +124,18 @@ TEST_F(LogWindowHost, DumpWritesTheGlobalsIntoTheWindow) {
   EXPECT_EQ(host.Form()->Line(2), QStringLiteral("gb=-3  "));
 }
 
+// The placement stays in the user's settings from one window to the next.
+TEST_F(LogWindowHost, ThePlacementComesBackWithTheNextWindow) {
+  TLogWindowHost host(*controller, boxes, owner);
+  host.DoNotShowWarning = true;
+  host.Open();
+  const QRect placed(40, 50, 520, 310);
+  host.Form()->setGeometry(placed);
+  host.Close();
+  ASSERT_TRUE(ProcessEventsUntil([&] { return host.Form() == nullptr; }));
+  host.Open();
+  EXPECT_EQ(host.Form()->geometry(), placed);
+}
+
 }  // namespace
 }  // namespace korvane

@@ -3,6 +3,7 @@
 
 #include <QApplication>
 #include <QStyleFactory>
+#include <QTemporaryDir>
 #include <cstdio>
 #include <cstdlib>
 
@@ -23,6 +24,9 @@ void QuietHandler(QtMsgType type, const QMessageLogContext&, const QString& mess
 // discovery runs this program too, so it must start without a display as well.
 int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  // Windows keep their placements in the user's settings: never the real user's.
+  const QTemporaryDir config;
+  qputenv("XDG_CONFIG_HOME", config.path().toLocal8Bit());
   ::testing::InitGoogleMock(&argc, argv);
   qInstallMessageHandler(QuietHandler);
   QApplication application(argc, argv);

@@ -19,6 +19,7 @@ enum class TCommandPlace {
   ToolbarOnly,
   // A key of a list, in no menu.
   ListKey,
+  Help,
 };
 
 // The focus a command's key acts in.
@@ -170,6 +171,8 @@ inline constexpr std::array kMainCommands = std::to_array<TCommand>({
     {"HighlightMatches", "Highlight Matching Translators", "", "",
      "Light up each translator and preset as it matches an incoming event", View, Window,
      commands::Always, commands::HighlightOn},
+
+    {"About", "&About", "", "", "Show the lovely about screen.", Help, Window, commands::Always},
 
     {"Panic", "Panic!", "Shift+Esc", "panic", "Reset the MIDI Out device (Shift+Esc)", ToolbarOnly,
      Window, commands::Always, commands::Panicking},

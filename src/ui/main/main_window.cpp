@@ -45,6 +45,7 @@
 #include "ui/monitor/event_monitor_panel.h"
 #include "ui/monitor/log_window_host.h"
 #include "ui/shell/qt_text.h"
+#include "ui/shell/splash_window.h"
 
 namespace korvane {
 namespace {
@@ -260,6 +261,9 @@ void TTransForm::BuildMenus() {
   for (QMenu* menu : {presetMenu_, translatorMenu_})
     connect(menu, &QMenu::aboutToShow, this, [this] { UpdateActions(); });
   FillRecentFiles();
+
+  QMenu* help = menuBar()->addMenu(tr("&Help"));
+  actions_->AddTo(*help, TCommandPlace::Help);
 }
 
 void TTransForm::ConnectLists() {
@@ -297,7 +301,7 @@ TUiState TTransForm::State() const {
   state.PanicActive = panic_->Active();
   state.LogWindowOpen = log_->Form() != nullptr;
   state.EventMonitor = settings_.EventMonitor;
-  state.HighlightMatches = highlight_;
+  state.HighlightMatches = settings_.HighlightMatches;
   return state;
 }
 
@@ -379,6 +383,7 @@ void TTransForm::ApplySettings() {
   eventMonitor_->setVisible(settings_.EventMonitor);
   emit eventMonitorChanged(settings_.EventMonitor);
   translatorModel_->SetFriendly(settings_.FriendlyDescriptions);
+  ShowHighlight();
   QHeaderView& header = *translatorView_->horizontalHeader();
   // The last column takes what is left.
   for (int i = 0; i + 1 < header.count(); ++i)
@@ -460,6 +465,8 @@ bool TTransForm::RunCommand(const QString& id) {
     ToggleHighlight();
   } else if (id == u"Panic") {
     Panic();
+  } else if (id == u"About") {
+    ShowAbout();
   } else {
     return false;
   }
@@ -640,13 +647,21 @@ void TTransForm::ProjectCommand(const std::function<bool()>& command) {
   const TTransList* before = editing_->Current();
   command();
   QApplication::restoreOverrideCursor();
+  FollowProject(editing_->Current() != before);
+  errors_.ShowIfNew();
+}
+
+void TTransForm::ShowProject() {
+  FollowProject(true);
+}
+
+void TTransForm::FollowProject(bool presetChanged) {
   Rebuild();
   // After a load nothing is selected yet: the first preset is.
-  if (SelectedPresets().empty() || editing_->Current() != before) {
+  if (SelectedPresets().empty() || presetChanged) {
     const int current = editing_->CurrentPreset();
     Select(*presetView_, {current >= 0 ? current : 0});
   }
-  errors_.ShowIfNew();
   UpdateTitle();
   FillRecentFiles();
 }
@@ -673,6 +688,12 @@ void TTransForm::Panic() {
   QApplication::restoreOverrideCursor();
 }
 
+void TTransForm::ShowAbout() {
+  auto* about = new TSplashWindow(this);
+  about->setAttribute(Qt::WA_DeleteOnClose);
+  about->ShowUntilClicked();
+}
+
 void TTransForm::ToggleEventMonitor() {
   settings_.EventMonitor = !settings_.EventMonitor;
   eventMonitor_->setVisible(settings_.EventMonitor);
@@ -680,8 +701,12 @@ void TTransForm::ToggleEventMonitor() {
 }
 
 void TTransForm::ToggleHighlight() {
-  highlight_ = !highlight_;
-  if (highlight_) {
+  settings_.HighlightMatches = !settings_.HighlightMatches;
+  ShowHighlight();
+}
+
+void TTransForm::ShowHighlight() {
+  if (settings_.HighlightMatches) {
     glowTimer_.start(TMatchGlow::kPollMs);
     return;
   }
@@ -692,7 +717,7 @@ void TTransForm::ToggleHighlight() {
 
 void TTransForm::ShowMatches() {
   const TPresetHandler& project = editing_->Project();
-  if (highlight_) glow_.Poll(project);
+  if (settings_.HighlightMatches) glow_.Poll(project);
   for (int i = 0; i < presetModel_->rowCount(); ++i)
     presetModel_->SetGlow(i, glow_.PresetGlow(project.Get(i)));
   const TTransList* preset = translatorModel_->Preset();

@@ -71,6 +71,7 @@ class TTransForm final : public QMainWindow {
   TTranslatorListModel& Translators() const { return *translatorModel_; }
   TMainActions& Actions() const { return *actions_; }
   TProjectEditing& Editing() const { return *editing_; }
+  TProjectFiles& Files() const { return *files_; }
   TRecentFiles& Recent() { return recent_; }
   TMainWindowSettings& Settings() { return settings_; }
   // The File menu, which lists the recent files when it opens.
@@ -79,12 +80,12 @@ class TTransForm final : public QMainWindow {
   // The event monitor panel is wanted (View > Event Monitor).
   bool EventMonitorOn() const { return settings_.EventMonitor; }
   // Matching entries and presets light up (View > Highlight Matching Translators).
-  bool HighlightOn() const { return highlight_; }
+  bool HighlightOn() const { return settings_.HighlightMatches; }
   // How long Panic pauses after each channel.
   std::chrono::milliseconds PanicPause;
 
-  // Shows what Settings() holds: the event monitor panel, friendly descriptions, the widths
-  // of the lists and their columns.
+  // Shows what Settings() holds: the event monitor panel, the highlighting, friendly
+  // descriptions, the widths of the lists and their columns.
   void ApplySettings();
   // Settings() takes the window's state to be written: the widths and whether the log window
   // is open.
@@ -94,6 +95,9 @@ class TTransForm final : public QMainWindow {
   bool RunCommand(const QString& id);
   // Loads a file as a recent file is loaded: the save question, then the project replaced.
   void OpenRecent(const std::string& file);
+  // The project was replaced outside the window's commands: both lists, the selection, the
+  // title and the recent files follow.
+  void ShowProject();
   // Closes without a question (the program was asked to stop).
   void CloseWithoutAsking();
   // Another program asked this one to shut down: the close request (whatever its answer),
@@ -154,11 +158,17 @@ class TTransForm final : public QMainWindow {
   void PasteTranslators();
   // A project command of the project files; the lists and the title follow what it did.
   void ProjectCommand(const std::function<bool()>& command);
+  // The lists, the title and the recent files after the project changed; the current preset
+  // (else the first) selected when none is or when it is another one now.
+  void FollowProject(bool presetChanged);
   // The text export dialog, proposing `name`; then the text written to the chosen file.
   void SaveAsText(const std::string& name, const std::string& text);
   void Panic();
+  // The splash window as the about screen.
+  void ShowAbout();
   void ToggleEventMonitor();
   void ToggleHighlight();
+  void ShowHighlight();
   // The glow of the rows whose entries (and presets) matched lately.
   void ShowMatches();
   void FillRecentFiles();
@@ -192,7 +202,6 @@ class TTransForm final : public QMainWindow {
   std::vector<QAction*> recentActions_;
   TMatchGlow glow_;
   QTimer glowTimer_;
-  bool highlight_ = true;
   // Renders of the lists run while above 0 ignore the lists' selection signals.
   int rebuilding_ = 0;
   bool closing_ = false;

@@ -7,6 +7,8 @@
 #include <QTextBlock>
 #include <QVBoxLayout>
 
+#include "app/user_placement.h"
+#include "ui/shell/qt_placement_window.h"
 #include "ui/shell/qt_text.h"
 
 namespace korvane {
@@ -72,9 +74,13 @@ void TErrorWindow::AddError(const std::string& text) {
   if (form_ == nullptr) {
     // A window of its own, not a child of the main window: errors come before and after it.
     form_ = std::make_unique<TErrForm>();
+    TQtPlacementWindow placed(*form_);
+    RestoreUserPlacement(placed, kErrorWindowSection, kSizeAndPosition);
     // Freed once its closing is over, not inside it.
-    QObject::connect(form_.get(), &QDialog::finished, form_.get(),
-                     [this] { form_.release()->deleteLater(); });
+    QObject::connect(form_.get(), &QDialog::finished, form_.get(), [this] {
+      SavePlacement();
+      form_.release()->deleteLater();
+    });
   }
   form_->AddText(text);
   form_->ShowForward();
@@ -91,7 +97,14 @@ bool TErrorWindow::ShowIfNew() {
 }
 
 void TErrorWindow::Close() {
+  if (form_ == nullptr) return;
+  SavePlacement();
   form_.reset();
+}
+
+void TErrorWindow::SavePlacement() const {
+  const TQtPlacementWindow placed(*form_);
+  SaveUserPlacement(placed, kErrorWindowSection, kSizeAndPosition);
 }
 
 }  // namespace korvane

@@ -39,7 +39,8 @@ class TErrForm final : public QDialog {
 };
 
 // The program's one error window: made at the first error and freed when it closes, so that an
-// error after closing starts a fresh, empty one. Main thread.
+// error after closing starts a fresh, empty one; its placement stays in the user's settings.
+// Main thread.
 class TErrorWindow {
  public:
   ~TErrorWindow();
@@ -55,6 +56,8 @@ class TErrorWindow {
   TErrForm* Form() const { return form_.get(); }
 
  private:
+  void SavePlacement() const;
+
   std::unique_ptr<TErrForm> form_;
 };
 

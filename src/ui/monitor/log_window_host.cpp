@@ -5,8 +5,10 @@
 #include "app/global_variables_dump.h"
 #include "app/kv_high_level.h"
 #include "app/message_boxes.h"
+#include "app/user_placement.h"
 #include "engine/trans_engine.h"
 #include "ui/monitor/log_window.h"
+#include "ui/shell/qt_placement_window.h"
 
 namespace korvane {
 
@@ -28,12 +30,18 @@ void TLogWindowHost::Open() {
     form_->setAttribute(Qt::WA_DeleteOnClose);
     form_->SetDumpHandler([this] { Dump(); });
     form_->OnClosed = [this] {
+      if (form_ != nullptr) {
+        const TQtPlacementWindow placed(*form_);
+        SaveUserPlacement(placed, kLogWindowSection, kSizeAndPosition);
+      }
       controller_.SetLogWindow(nullptr);
       // Freed later; a new command makes a new window.
       form_.clear();
       if (OnOpenChanged) OnOpenChanged(false);
     };
     controller_.SetLogWindow(form_);
+    TQtPlacementWindow placed(*form_);
+    RestoreUserPlacement(placed, kLogWindowSection, kSizeAndPosition);
   }
   form_->show();
   form_->raise();

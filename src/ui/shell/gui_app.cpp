@@ -12,12 +12,18 @@
 #include "app/headless_app.h"
 #include "app/kv_high_level.h"
 #include "app/loopback_replay.h"
+#include "app/main_window_settings.h"
 #include "app/message_severity.h"
 #include "app/program_exit.h"
 #include "app/program_identity.h"
+#include "app/sample_presets.h"
 #include "app/settings_store.h"
+#include "app/start_messages.h"
+#include "app/start_sequence.h"
 #include "app/stop_request.h"
+#include "base/section_store.h"
 #include "engine/trans_engine.h"
+#include "platform/desktop_folders.h"
 #include "platform/loopback/loopback_midi_system.h"
 #include "ui/main/main_window.h"
 #include "ui/monitor/error_window.h"
@@ -31,6 +37,8 @@
 #include "ui/shell/qt_main_thread.h"
 #include "ui/shell/qt_message_boxes.h"
 #include "ui/shell/qt_one_shot_timer.h"
+#include "ui/shell/qt_placement_window.h"
+#include "ui/shell/splash_window.h"
 #include "ui/shell/tray_icon.h"
 
 namespace korvane {
@@ -43,9 +51,10 @@ constexpr int kPrintSentMs = 20;
 
 class TGuiRun {
  public:
-  explicit TGuiRun(const THeadlessOptions& options)
+  TGuiRun(const THeadlessOptions& options, TMessageBoxes* boxes)
       : options_(options),
-        boxes_([this]() -> QWidget* { return window_.get(); }),
+        qtBoxes_([this]() -> QWidget* { return window_.get(); }),
+        boxes_(boxes != nullptr ? *boxes : qtBoxes_),
         session_(options, mainThread_, boxes_, CreateQtOneShotTimer) {
     session_.Controller().OnMessage = [this](const std::string& text, int severity) {
       if (severity == kError) errors_.AddError(text);
@@ -58,13 +67,25 @@ class TGuiRun {
       events = ReadReplayFile(options_.ReplayFile, std::cerr);
       if (!events) return kExitUsage;
     }
-    const TControllerSession::TStarted started = session_.Start(true);
-    if (started.CloseMode) return kExitOk;
+    if (!session_.Begin()) return kExitOk;
     TKVHighLevel& controller = session_.Controller();
     window_ = std::make_unique<TTransForm>(controller, mainThread_, boxes_, errors_);
     if (!options_.SaveSettings) window_->KeepSettingsUnwritten();
     TTransForm& window = *window_;
-    KeepWindowSettings(window);
+    TQtPlacementWindow placement(window, true);
+    KeepWindowSettings(window, placement);
+    session_.LoadSettings(true);
+    TStartSequence sequence(controller, window.Editing(), window.Files(), window.Recent(), boxes_,
+                            window.Settings(),
+                            TStartSequence::TWindow{nullptr, [&window] { window.ShowProject(); }});
+    sequence.OpenPorts = [this] { session_.OpenPorts(); };
+    controller.OnUnassignedAliases = [&sequence](const TMidiAliasList& aliases) {
+      sequence.UnassignedAliases(aliases);
+    };
+    const TWindowStart plan = PlanWindowStart(window.Settings(), startHints_);
+    std::unique_ptr<TSplashWindow> splash;
+    TStartMessages messages(
+        mainThread_, {[&] { StartMessage(window, sequence); }, [&] { SecondStart(sequence); }});
     // Gone before the engine is.
     auto activation = std::make_unique<QObject>();
     FollowApplicationActivation(controller.Engine()->Context().Keys, *activation);
@@ -78,7 +99,14 @@ class TGuiRun {
                      [&monitor, &tray](bool on) {
                        monitor.Update(on, tray.Shown() && tray.AnimationPossible());
                      });
-    window.show();
+    if (plan.Splash) {
+      splash = std::make_unique<TSplashWindow>();
+      QObject::connect(splash.get(), &TSplashWindow::dismissed, &window,
+                       [&messages] { messages.SplashHidden(); });
+      messages.SetSplashTiming(true);
+      splash->ShowTimed(kSplashShowMs);
+    }
+    ShowMainWindow(window, plan, tray.Shown(), messages);
     monitor.Update(window.EventMonitorOn(), tray.Shown() && tray.AnimationPossible());
 
     QTimer devices;
@@ -101,21 +129,28 @@ class TGuiRun {
                        [loopback] { PrintLoopbackSent(*loopback, std::cout); });
       sent.start(kPrintSentMs);
     }
+    // Queued behind the start message, so that it finds the ports open and the project loaded.
     std::optional<TGuiReplay> replay;
     if (events) {
       replay.emplace(std::move(*events), options_.ReplayLingerMs, *loopback, controller,
                      [&window] { window.CloseWithoutAsking(); });
-      replay->Start();
+      mainThread_.Post([&replay] { replay->Start(); });
     }
-    // Alive until the loop ends: what `shown` starts may look at it later.
-    TGuiParts parts{session_, window, window.Log(), errors_};
-    if (shown) shown(parts);
+    // Alive until the loop ends: what `shown` starts may look at it later. Queued behind the
+    // start message, so that it finds the controller started.
+    TGuiParts parts{session_, window, window.Log(), errors_, sequence, splash.get()};
+    if (shown) mainThread_.Post([&shown, &parts] { shown(parts); });
     // Closing the main window ends the program, whatever other window is open.
     QApplication::setQuitOnLastWindowClosed(false);
     QObject::connect(&window, &TTransForm::closed, qApp, &QCoreApplication::quit);
+    // The settings are written after the window has gone.
+    QObject::connect(&window, &TTransForm::closed, &window,
+                     [&placement, &window] { placement.KeepVisible(window.isVisible()); });
     QApplication::exec();
 
     // Nothing shows what happens any more; then the controller ends.
+    splash.reset();
+    controller.OnUnassignedAliases = nullptr;
     activation.reset();
     window.Log().Close();
     monitor.Update(false, false);
@@ -132,25 +167,67 @@ class TGuiRun {
   }
 
  private:
-  // The main window's keys and the recent files come from the user's settings and go back with
-  // the other settings, where they came from.
-  void KeepWindowSettings(TTransForm& window) {
+  // The main window's keys come from where the controller loads its settings (the user's, or
+  // a settings file) and go back with them; the session's own keys after the window's: it
+  // knows the project that was open.
+  void KeepWindowSettings(TTransForm& window, TQtPlacementWindow& placement) {
+    TKVHighLevel& controller = session_.Controller();
+    controller.OnLoadSettings =
+        [this, &window, &placement,
+         session = std::move(controller.OnLoadSettings)](const TSettingsStore& reader) {
+          if (session) session(reader);
+          window.Settings().Read(reader);
+          startHints_ = ReadMainWindowPlacement(placement, reader, window.Settings());
+          window.ApplySettings();
+        };
+    controller.OnSaveSettings = [&window, &placement,
+                                 session =
+                                     std::move(controller.OnSaveSettings)](TSettingsStore& writer) {
+      window.CollectSettings();
+      window.Settings().Write(writer);
+      WriteMainWindowPlacement(placement, writer, window.Settings());
+      if (session) session(writer);
+    };
+  }
+
+  // The start message is posted when the window is first shown, or at once when it does not
+  // show normally. It stays hidden only when a tray icon can bring it back.
+  void ShowMainWindow(TTransForm& window, const TWindowStart& plan, bool trayShown,
+                      TStartMessages& messages) {
+    if (plan.PostStartAtOnce()) messages.PostStart();
+    if (!plan.Visible && trayShown) return;
+    if (plan.Minimized) {
+      window.showMinimized();
+    } else if (startHints_.StartState == TWindowState::Maximized) {
+      window.showMaximized();
+    } else {
+      window.show();
+    }
+    messages.PostStart();
+  }
+
+  // The log window reopens when it was open at the last exit, once the window shows.
+  static void StartMessage(TTransForm& window, TStartSequence& sequence) {
+    if (window.isVisible() && window.Settings().ShowLoggerForm) window.Log().Open();
+    sequence.DeferredStart();
+  }
+
+  // Recent files stay with the user whatever settings file the run was given.
+  void SecondStart(TStartSequence& sequence) {
+    std::unique_ptr<TSectionStore> recent;
     try {
-      const std::unique_ptr<TSettingsStore> store = OpenRegistryStore(WriteKeyPath(), false);
-      window.Recent().Load(*store);
-      window.Settings().Read(*store);
+      recent = OpenRegistryStore(ReadKeyPath(), false);
+    } catch (const std::exception& error) {
+      session_.Controller().Message(error.what(), kDetail);
+      recent = std::make_unique<TMemorySectionStore>();
+    }
+    std::string documents;
+    try {
+      documents = UserDocumentsFolder();
     } catch (const std::exception& error) {
       session_.Controller().Message(error.what(), kDetail);
     }
-    window.ApplySettings();
-    TKVHighLevel& controller = session_.Controller();
-    // The session's own keys after the window's: it knows the project that was open.
-    controller.OnSaveSettings =
-        [&window, session = std::move(controller.OnSaveSettings)](TSettingsStore& writer) {
-          window.CollectSettings();
-          window.Settings().Write(writer);
-          if (session) session(writer);
-        };
+    sequence.SecondStart(*recent, documents, SamplePresetSources(ProgramFolder()));
   }
 
   // Exit, and Show or Minimize (the default item, also a double click on the icon). The window
@@ -184,8 +261,10 @@ class TGuiRun {
 
   const THeadlessOptions& options_;
   TQtMainThread mainThread_;
-  TQtMessageBoxes boxes_;
+  TQtMessageBoxes qtBoxes_;
+  TMessageBoxes& boxes_;
   TErrorWindow errors_;
+  TStartupHints startHints_;
   // Made before and destroyed after the windows.
   TControllerSession session_;
   std::unique_ptr<TTransForm> window_;
@@ -204,8 +283,8 @@ std::optional<int> RunGui(const THeadlessOptions& options, int& argc, char** arg
 }
 
 int RunGuiApplication(const THeadlessOptions& options,
-                      const std::function<void(TGuiParts& parts)>& shown) {
-  return TGuiRun(options).Run(shown);
+                      const std::function<void(TGuiParts& parts)>& shown, TMessageBoxes* boxes) {
+  return TGuiRun(options, boxes).Run(shown);
 }
 
 }  // namespace korvane

@@ -10,6 +10,9 @@ namespace korvane {
 class TControllerSession;
 class TErrorWindow;
 class TLogWindowHost;
+class TMessageBoxes;
+class TSplashWindow;
+class TStartSequence;
 class TTransForm;
 
 // What a running GUI shows, for whoever looks at it from outside (the screenshots).
@@ -18,6 +21,9 @@ struct TGuiParts {
   TTransForm& Main;
   TLogWindowHost& Log;
   TErrorWindow& Errors;
+  TStartSequence& Start;
+  // None when the settings ask for no splash window.
+  TSplashWindow* Splash;
 };
 
 // The program with windows, as the headless program runs without them: the process-wide
@@ -31,9 +37,12 @@ std::optional<int> RunGui(const THeadlessOptions& options, int& argc, char** arg
 
 namespace korvane {
 
-// The same on the QApplication that exists (resources initialised); `shown` runs once the main
-// window is shown and the event loop is about to start; the parts live until the loop ends.
+// The same on the QApplication that exists (resources initialised); `shown` runs in the event
+// loop once the main window is shown and the deferred start has run; the parts live until the
+// loop ends.
+// `boxes` replaces the Qt message boxes (tests).
 int RunGuiApplication(const THeadlessOptions& options,
-                      const std::function<void(TGuiParts& parts)>& shown = nullptr);
+                      const std::function<void(TGuiParts& parts)>& shown = nullptr,
+                      TMessageBoxes* boxes = nullptr);
 
 }  // namespace korvane
