@@ -1,8 +1,6 @@
 #include "ui/shell/gui_app.h"
 
-#include <QAction>
 #include <QApplication>
-#include <QMenu>
 #include <QTimer>
 #include <exception>
 #include <memory>
@@ -26,6 +24,7 @@
 #include "ui/shell/qt_message_boxes.h"
 #include "ui/shell/qt_one_shot_timer.h"
 #include "ui/shell/tray_icon.h"
+#include "ui/shell/tray_menu.h"
 
 namespace korvane {
 namespace {
@@ -56,8 +55,7 @@ class TGuiRun {
     auto activation = std::make_unique<QObject>();
     FollowApplicationActivation(controller.Engine()->Context().Keys, *activation);
     TTrayAnimation tray;
-    QMenu trayMenu;
-    BuildTrayMenu(trayMenu, tray, window);
+    TTrayMenu trayMenu(tray, window);
     tray.SetShown(true);
     TEventMonitorHost monitor(mainThread_, window.EventMonitor(), &tray);
     monitor.SetEngine(controller.Engine());
@@ -111,43 +109,6 @@ class TGuiRun {
       session_.Controller().Message(error.what(), kDetail);
     }
     window.ApplySettings();
-    TKVHighLevel& controller = session_.Controller();
-    // The session's own keys after the window's: it knows the project that was open.
-    controller.OnSaveSettings =
-        [&window, session = std::move(controller.OnSaveSettings)](TSettingsStore& writer) {
-          window.CollectSettings();
-          window.Settings().Write(writer);
-          if (session) session(writer);
-        };
-  }
-
-  // Exit, and Show or Minimize (the default item, also a double click on the icon). The window
-  // is only minimized, never hidden: it stays on the task bar whether or not a tray is there.
-  static void BuildTrayMenu(QMenu& menu, TTrayAnimation& tray, QMainWindow& window) {
-    QAction* exit = menu.addAction(QObject::tr("E&xit"));
-    QObject::connect(exit, &QAction::triggered, &window, &QWidget::close);
-    menu.addSeparator();
-    QAction* show = menu.addAction(QObject::tr("&Minimize"));
-    menu.setDefaultAction(show);
-    auto toggle = [&window] {
-      if (window.isMinimized() || !window.isVisible()) {
-        window.showNormal();
-        window.raise();
-        window.activateWindow();
-      } else {
-        window.showMinimized();
-      }
-    };
-    QObject::connect(show, &QAction::triggered, &window, toggle);
-    QObject::connect(&menu, &QMenu::aboutToShow, &window, [show, &window] {
-      const bool shown = window.isVisible() && !window.isMinimized();
-      show->setText(shown ? QObject::tr("&Minimize") : QObject::tr("&Show"));
-    });
-    QObject::connect(&tray.Icon(), &QSystemTrayIcon::activated, &window,
-                     [toggle](QSystemTrayIcon::ActivationReason reason) {
-                       if (reason == QSystemTrayIcon::DoubleClick) toggle();
-                     });
-    tray.Icon().setContextMenu(&menu);
   }
 
   const THeadlessOptions& options_;
