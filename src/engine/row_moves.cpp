@@ -19,6 +19,11 @@ int BottomOffset(int rowCount, const std::vector<int>& selected) {
   return selected.empty() ? 0 : rowCount - 1 - std::ranges::max(selected);
 }
 
+bool DropAccepted(int rowCount, int sourceRow, int dropRow) {
+  auto isRow = [rowCount](int row) { return row >= 0 && row < rowCount; };
+  return isRow(sourceRow) && isRow(dropRow);
+}
+
 int DragOffset(int rowCount, const std::vector<int>& selected, int sourceRow, int dropRow) {
   const int top = TopOffset(selected);
   const int bottom = BottomOffset(rowCount, selected);

@@ -14,6 +14,9 @@ std::vector<int> SortedRows(std::vector<int> rows);
 // The offsets of Top and Bottom: the first selected row to 0, the last one to the end.
 int TopOffset(const std::vector<int>& selected);
 int BottomOffset(int rowCount, const std::vector<int>& selected);
+// A drop is taken only on a row, and only while the row the drag started on (-1: none) is
+// still one of the list's.
+bool DropAccepted(int rowCount, int sourceRow, int dropRow);
 // A drop on `dropRow` of a drag that started on `sourceRow`, limited to Top and Bottom.
 int DragOffset(int rowCount, const std::vector<int>& selected, int sourceRow, int dropRow);
 

@@ -61,5 +61,29 @@ TEST(RowMoves, DragOffsetIsLimitedToTopAndBottom) {
   EXPECT_EQ(DragOffset(5, {3}, 3, 3), 0);
 }
 
+TEST(RowMoves, DropsAreTakenOnlyOnARowFromADragThatStartedOnARow) {
+  struct TCase {
+    int rowCount;
+    int sourceRow;
+    int dropRow;
+    bool accepted;
+  };
+  const TCase cases[] = {
+      {5, 1, 3, true},
+      {5, 4, 0, true},
+      {5, 2, 2, true},
+      // Dropped below the last row, or the drag started off the rows.
+      {5, 1, -1, false},
+      {5, 1, 5, false},
+      {5, -1, 2, false},
+      // The source row went away meanwhile.
+      {3, 4, 1, false},
+      {0, 0, 0, false},
+  };
+  for (const TCase& c : cases)
+    EXPECT_EQ(DropAccepted(c.rowCount, c.sourceRow, c.dropRow), c.accepted)
+        << c.rowCount << " " << c.sourceRow << " " << c.dropRow;
+}
+
 }  // namespace
 }  // namespace korvane

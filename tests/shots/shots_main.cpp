@@ -23,6 +23,7 @@
 #include "app/message_severity.h"
 #include "app/program_arguments.h"
 #include "platform/loopback/loopback_midi_system.h"
+#include "ui/main/export_import_help.h"
 #include "ui/main/main_window.h"
 #include "ui/monitor/error_window.h"
 #include "ui/monitor/log_window.h"
@@ -82,6 +83,13 @@ void Play(TControllerSession& session, const THeadlessOptions& options) {
     loopback->InjectShort(input, 0xB0u | (21u << 8) | (value << 16));
 }
 
+// The help window before Export Settings, as it opens.
+bool SaveHelp(QWidget& owner, const QDir& folder) {
+  TExImHelp help(TSettingsTransfer::Export, false, &owner);
+  help.show();
+  return Save(help, folder, QStringLiteral("export_import_help"));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -121,7 +129,7 @@ int main(int argc, char** argv) {
               Save(*parts.Errors.Form(), folder, QStringLiteral("error_window")) &&
               (parts.Splash == nullptr ||
                Save(*parts.Splash, folder, QStringLiteral("splash_window"))) &&
-              SaveIconSheet(folder);
+              SaveHelp(parts.Main, folder) && SaveIconSheet(folder);
       parts.Main.CloseWithoutAsking();
     });
   });

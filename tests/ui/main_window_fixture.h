@@ -57,6 +57,10 @@ class MainWindowTest : public ::testing::Test {
         [this](const TFileDialogSpec&, const TDialogProposal&) { return Next(chosenFiles); },
         [this](const std::string&, const std::string&, const std::string&) {
           return Next(enteredTexts);
+        },
+        [this](TSettingsTransfer, bool) {
+          ++helpsShown;
+          return helpAnswer;
         }};
     window = std::make_unique<TTransForm>(*controller, mainThread, boxes, errors, dialogs);
     window->Settings().DontAskForClose = true;
@@ -143,6 +147,9 @@ class MainWindowTest : public ::testing::Test {
   // What the file dialogs and input boxes answer, in order; none (cancel) when empty.
   std::deque<std::string> chosenFiles;
   std::deque<std::string> enteredTexts;
+  // What the export/import help answers: none (Cancel), else its check box.
+  std::optional<bool> helpAnswer = false;
+  int helpsShown = 0;
   // Owned by the controller.
   TLoopbackMidiSystem* midi = nullptr;
   std::unique_ptr<TKVHighLevel> controller;

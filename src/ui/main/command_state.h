@@ -15,6 +15,10 @@ struct TUiState {
   bool LogWindowOpen = false;
   bool EventMonitor = true;
   bool HighlightMatches = true;
+  // The keystroke switches and "Confirm Program Exit".
+  bool SuppressKeysWhenActive = false;
+  bool SuppressKeyInWhenActive = false;
+  bool ConfirmProgramExit = true;
 };
 
 }  // namespace korvane

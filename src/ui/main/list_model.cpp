@@ -4,6 +4,7 @@
 #include <QColor>
 #include <algorithm>
 
+#include "engine/row_moves.h"
 #include "ui/shell/qt_text.h"
 
 namespace korvane {
@@ -64,7 +65,8 @@ QVariant TListModel::headerData(int section, Qt::Orientation orientation, int ro
 
 Qt::ItemFlags TListModel::flags(const QModelIndex& index) const {
   if (!Valid(index)) return Qt::NoItemFlags;
-  Qt::ItemFlags flags = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+  Qt::ItemFlags flags =
+      Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsDragEnabled | Qt::ItemIsDropEnabled;
   if (index.column() == 0) {
     flags |= Qt::ItemIsUserCheckable;
     if (RowEditable(index.row())) flags |= Qt::ItemIsEditable;
@@ -82,6 +84,24 @@ bool TListModel::setData(const QModelIndex& index, const QVariant& value, int ro
     emit renamed(index.row(), value.toString());
     return true;
   }
+  return false;
+}
+
+Qt::DropActions TListModel::supportedDropActions() const {
+  return Qt::MoveAction;
+}
+
+bool TListModel::canDropMimeData(const QMimeData* data, Qt::DropAction action, int row, int column,
+                                 const QModelIndex& parent) const {
+  // Only a drop on a row has a parent; one between rows or below them is not taken.
+  return QAbstractTableModel::canDropMimeData(data, action, row, column, parent) &&
+         action == Qt::MoveAction && Valid(parent) &&
+         DropAccepted(RowCount(), dragSource_, parent.row());
+}
+
+bool TListModel::dropMimeData(const QMimeData* data, Qt::DropAction action, int row, int column,
+                              const QModelIndex& parent) {
+  if (canDropMimeData(data, action, row, column, parent)) emit dropped(dragSource_, parent.row());
   return false;
 }
 

@@ -30,6 +30,16 @@ class TListModel : public QAbstractTableModel {
   QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
   Qt::ItemFlags flags(const QModelIndex& index) const override;
   bool setData(const QModelIndex& index, const QVariant& value, int role) override;
+  Qt::DropActions supportedDropActions() const override;
+  bool canDropMimeData(const QMimeData* data, Qt::DropAction action, int row, int column,
+                       const QModelIndex& parent) const override;
+  // Passes an accepted drop on (dropped) and reports it not done: the window moves the rows,
+  // and a move done by the drop would have the view clear the dragged rows afterwards.
+  bool dropMimeData(const QMimeData* data, Qt::DropAction action, int row, int column,
+                    const QModelIndex& parent) override;
+
+  // The row under the last mouse press in the list, where a drag starts; -1: none.
+  void SetDragSource(int row) { dragSource_ = row; }
 
   // 0 (none) to 255 (just fired); rows out of range are passed over.
   void SetGlow(int row, int glow);
@@ -38,6 +48,8 @@ class TListModel : public QAbstractTableModel {
  signals:
   void checkChanged(int row, bool checked);
   void renamed(int row, const QString& name);
+  // The rows dragged from `sourceRow` were dropped on `dropRow`.
+  void dropped(int sourceRow, int dropRow);
 
  protected:
   TListModel(std::span<const TListColumn> columns, QObject* parent);
@@ -60,6 +72,7 @@ class TListModel : public QAbstractTableModel {
 
   std::span<const TListColumn> columns_;
   std::vector<int> glow_;
+  int dragSource_ = -1;
 };
 
 }  // namespace korvane

@@ -15,11 +15,13 @@ enum class TCommandPlace {
   Translator,
   TranslatorMove,
   View,
+  Midi,
+  Options,
+  Help,
   // A toolbar button only.
   ToolbarOnly,
   // A key of a list, in no menu.
   ListKey,
-  Help,
 };
 
 // The focus a command's key acts in.
@@ -85,6 +87,15 @@ inline bool MonitorOn(const TUiState& s) {
 }
 inline bool HighlightOn(const TUiState& s) {
   return s.HighlightMatches;
+}
+inline bool SuppressKeys(const TUiState& s) {
+  return s.SuppressKeysWhenActive;
+}
+inline bool SuppressKeyIn(const TUiState& s) {
+  return s.SuppressKeyInWhenActive;
+}
+inline bool ConfirmExit(const TUiState& s) {
+  return s.ConfirmProgramExit;
 }
 
 }  // namespace commands
@@ -171,6 +182,26 @@ inline constexpr std::array kMainCommands = std::to_array<TCommand>({
     {"HighlightMatches", "Highlight Matching Translators", "", "",
      "Light up each translator and preset as it matches an incoming event", View, Window,
      commands::Always, commands::HighlightOn},
+
+    {"OpenUsedDevices", "Open Used Devices", "", "",
+     "Open all MIDI devices that are explicitly used (as aliases) in the current project, and "
+     "close all other MIDI devices.",
+     Midi, Window, commands::Always},
+    {"RescanMidiDevices", "Rescan MIDI devices", "", "", "", Midi, Window, commands::Always,
+     nullptr, true},
+
+    {"SuppressKeysWhenActive", "Suppress outgoing keystroke when active", "", "",
+     "Do not emulate keystrokes when Korvane is currently active", Options, Window,
+     commands::Always, commands::SuppressKeys},
+    {"SuppressKeyInWhenActive", "Ignore keystroke as Incoming Action when active", "", "",
+     "Do not translate keystrokes when Korvane is currently active", Options, Window,
+     commands::Always, commands::SuppressKeyIn},
+    {"ConfirmProgramExit", "Confirm Program Exit", "", "",
+     "If checked, closing the program will require a confirmation.", Options, Window,
+     commands::Always, commands::ConfirmExit, true},
+    {"ExportSettings", "Export Settings...", "", "", "", Options, Window, commands::Always, nullptr,
+     true},
+    {"ImportSettings", "Import Settings...", "", "", "", Options, Window, commands::Always},
 
     {"About", "&About", "", "", "Show the lovely about screen.", Help, Window, commands::Always},
 

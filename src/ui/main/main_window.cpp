@@ -23,10 +23,12 @@
 #include "app/file_dialogs.h"
 #include "app/kv_high_level.h"
 #include "app/message_boxes.h"
+#include "app/midi_commands.h"
 #include "app/panic.h"
 #include "app/program_exit.h"
 #include "app/project_editing.h"
 #include "app/project_files.h"
+#include "app/settings_store.h"
 #include "engine/entry_clipboard.h"
 #include "engine/preset_commands.h"
 #include "engine/preset_handler.h"
@@ -34,12 +36,15 @@
 #include "engine/project_text.h"
 #include "engine/row_moves.h"
 #include "engine/trans_engine.h"
+#include "engine/translate_params.h"
 #include "engine/translator_commands.h"
 #include "ui/main/command_state.h"
+#include "ui/main/export_import_help.h"
 #include "ui/main/main_actions.h"
 #include "ui/main/preset_list_model.h"
 #include "ui/main/project_watch.h"
 #include "ui/main/qt_file_dialog.h"
+#include "ui/main/row_drag_drop.h"
 #include "ui/main/translator_list_model.h"
 #include "ui/monitor/error_window.h"
 #include "ui/monitor/event_monitor_panel.h"
@@ -126,6 +131,9 @@ TTransForm::TTransForm(TKVHighLevel& controller, TMainThreadInvoker& mainThread,
                                   [this](const std::string& title, const std::string& prompt,
                                          const std::string& text) {
                                     return RunTextInput(this, title, prompt, text);
+                                  },
+                                  [this](TSettingsTransfer kind, bool dontShowAgain) {
+                                    return TExImHelp::Ask(this, kind, dontShowAgain);
                                   }}),
       presetModel_(nullptr),
       translatorModel_(new TTranslatorListModel(this)),
@@ -156,6 +164,13 @@ TTransForm::TTransForm(TKVHighLevel& controller, TMainThreadInvoker& mainThread,
   panic_ = std::make_unique<TPanic>(&engine, controller.Timers(), controller.Ports());
   log_ = std::make_unique<TLogWindowHost>(controller, boxes, *this);
   log_->OnOpenChanged = [this](bool) { UpdateActions(); };
+  transfer_ = std::make_unique<TSettingsTransferCommand>(
+      controller, boxes, settings_,
+      TSettingsTransferDialogs{dialogs_.ExImHelp, dialogs_.ChooseFile});
+  // Until settings say otherwise, the switches stay as the engine has them.
+  settings_.SuppressKeysWhenActive = Keys().SuppressKeysWhenActive();
+  settings_.SuppressKeyInWhenActive = Keys().SuppressKeyInWhenActive();
+  FollowControllerSettings();
 
   presetModel_ = new TPresetListModel(project, this);
   presetView_->setObjectName(QStringLiteral("LVPresets"));
@@ -164,6 +179,8 @@ TTransForm::TTransForm(TKVHighLevel& controller, TMainThreadInvoker& mainThread,
   translatorView_->setModel(translatorModel_);
   SetUpList(*presetView_, kPresetColumns);
   SetUpList(*translatorView_, kTranslatorColumns);
+  EnableRowDragDrop(*presetView_, *presetModel_);
+  EnableRowDragDrop(*translatorView_, *translatorModel_);
   actions_ = new TMainActions(*this, *presetView_, *translatorView_);
   connect(actions_, &TMainActions::triggered, this, [this](const QString& id) { RunCommand(id); });
 
@@ -197,6 +214,24 @@ TTransForm::~TTransForm() {
            translatorView_->selectionModel(), QApplication::clipboard()})
     disconnect(sender, nullptr, this, nullptr);
   log_->Close();
+  controller_.OnLoadSettings = std::move(previousReader_);
+  controller_.OnSaveSettings = std::move(previousWriter_);
+}
+
+void TTransForm::FollowControllerSettings() {
+  previousReader_ = controller_.OnLoadSettings;
+  previousWriter_ = controller_.OnSaveSettings;
+  controller_.OnLoadSettings = [this](const TSettingsStore& reader) {
+    if (previousReader_) previousReader_(reader);
+    settings_.Read(reader);
+    ApplySettings();
+  };
+  // The earlier writer's keys after the window's: they may say better (the project open).
+  controller_.OnSaveSettings = [this](TSettingsStore& writer) {
+    CollectSettings();
+    settings_.Write(writer);
+    if (previousWriter_) previousWriter_(writer);
+  };
 }
 
 void TTransForm::StopFollowingProject() {
@@ -256,8 +291,14 @@ void TTransForm::BuildMenus() {
   actions_->AddTo(*entryMove, TCommandPlace::TranslatorMove);
   translatorMenu_->insertMenu(actions_->Action("CutTranslators"), entryMove);
   translatorMenu_->insertSeparator(actions_->Action("CutTranslators"));
+  QMenu* midi = menuBar()->addMenu(tr("&MIDI"));
+  midi->setObjectName(QStringLiteral("MidiMenu"));
+  actions_->AddTo(*midi, TCommandPlace::Midi);
   QMenu* view = menuBar()->addMenu(tr("&View"));
   actions_->AddTo(*view, TCommandPlace::View);
+  QMenu* options = menuBar()->addMenu(tr("O&ptions"));
+  options->setObjectName(QStringLiteral("OptionsMenu"));
+  actions_->AddTo(*options, TCommandPlace::Options);
   for (QMenu* menu : {presetMenu_, translatorMenu_})
     connect(menu, &QMenu::aboutToShow, this, [this] { UpdateActions(); });
   FillRecentFiles();
@@ -272,15 +313,18 @@ void TTransForm::ConnectLists() {
   connect(translatorView_->selectionModel(), &QItemSelectionModel::selectionChanged, this,
           [this] { UpdateActions(); });
   // A new model of the translator list keeps the same selection model: nothing to redo.
-  connect(presetModel_, &TListModel::checkChanged, this, [this](int position, bool checked) {
-    if (TTransList* preset = editing_->Project().Get(position)) preset->SetActive(checked);
-  });
+  connect(presetModel_, &TListModel::checkChanged, this,
+          [this](int position, bool checked) { SetPresetActive(position, checked); });
   connect(presetModel_, &TListModel::renamed, this,
           [this](int position, const QString& name) { RenamePreset(position, name); });
   connect(translatorModel_, &TListModel::checkChanged, this,
           [this](int row, bool checked) { SetTranslatorsActive({row}, checked); });
   connect(translatorModel_, &TListModel::renamed, this,
           [this](int row, const QString& name) { RenameTranslator(row, name); });
+  connect(presetModel_, &TListModel::dropped, this,
+          [this](int source, int drop) { DropRows(*presetView_, source, drop); });
+  connect(translatorModel_, &TListModel::dropped, this,
+          [this](int source, int drop) { DropRows(*translatorView_, source, drop); });
   connect(presetView_, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
     presetMenu_->exec(presetView_->viewport()->mapToGlobal(at));
   });
@@ -302,11 +346,22 @@ TUiState TTransForm::State() const {
   state.LogWindowOpen = log_->Form() != nullptr;
   state.EventMonitor = settings_.EventMonitor;
   state.HighlightMatches = settings_.HighlightMatches;
+  state.SuppressKeysWhenActive = Keys().SuppressKeysWhenActive();
+  state.SuppressKeyInWhenActive = Keys().SuppressKeyInWhenActive();
+  state.ConfirmProgramExit = !settings_.DontAskForClose;
   return state;
 }
 
 void TTransForm::UpdateActions() {
   actions_->UpdateActions(State());
+}
+
+void TTransForm::SetPresetActive(int position, bool active) {
+  if (TTransList* preset = editing_->Project().Get(position)) preset->SetActive(active);
+}
+
+TKeySwitches& TTransForm::Keys() const {
+  return controller_.Engine()->Context().Keys;
 }
 
 void TTransForm::UpdateTitle() {
@@ -384,6 +439,8 @@ void TTransForm::ApplySettings() {
   emit eventMonitorChanged(settings_.EventMonitor);
   translatorModel_->SetFriendly(settings_.FriendlyDescriptions);
   ShowHighlight();
+  Keys().SetSuppressKeysWhenActive(settings_.SuppressKeysWhenActive);
+  Keys().SetSuppressKeyInWhenActive(settings_.SuppressKeyInWhenActive);
   QHeaderView& header = *translatorView_->horizontalHeader();
   // The last column takes what is left.
   for (int i = 0; i + 1 < header.count(); ++i)
@@ -399,6 +456,8 @@ void TTransForm::CollectSettings() {
     settings_.ColumnWidths[i] = header.sectionSize(i);
   settings_.PresetListWidth = presetView_->width();
   settings_.ShowLoggerForm = log_->Form() != nullptr;
+  settings_.SuppressKeysWhenActive = Keys().SuppressKeysWhenActive();
+  settings_.SuppressKeyInWhenActive = Keys().SuppressKeyInWhenActive();
 }
 
 bool TTransForm::RunCommand(const QString& id) {
@@ -435,7 +494,7 @@ bool TTransForm::RunCommand(const QString& id) {
   } else if (id == u"DuplicatePreset") {
     DuplicatePreset();
   } else if (id.startsWith(u"MovePreset")) {
-    MovePresets(id);
+    MovePresets(MoveOffset(id, editing_->Project().Count(), SelectedPresets()));
   } else if (id == u"SelectAllPresets") {
     presetView_->selectAll();
   } else if (id == u"AddTranslator") {
@@ -448,7 +507,7 @@ bool TTransForm::RunCommand(const QString& id) {
   } else if (id == u"ActivateTranslators" || id == u"DeactivateTranslators") {
     SetTranslatorsActive(SelectedEntries(), id == u"ActivateTranslators");
   } else if (id.startsWith(u"MoveTranslator")) {
-    MoveTranslators(id);
+    MoveTranslators(MoveOffset(id, translatorModel_->rowCount(), SelectedEntries()));
   } else if (id == u"CutTranslators" || id == u"CopyTranslators") {
     CopyTranslators(id == u"CutTranslators");
   } else if (id == u"PasteTranslators") {
@@ -463,6 +522,22 @@ bool TTransForm::RunCommand(const QString& id) {
     ToggleEventMonitor();
   } else if (id == u"HighlightMatches") {
     ToggleHighlight();
+  } else if (id == u"OpenUsedDevices") {
+    OpenUsedDevices(controller_, boxes_);
+  } else if (id == u"RescanMidiDevices") {
+    RescanMidiDevices(controller_);
+  } else if (id == u"SuppressKeysWhenActive") {
+    Keys().SetSuppressKeysWhenActive(!Keys().SuppressKeysWhenActive());
+    settings_.SuppressKeysWhenActive = Keys().SuppressKeysWhenActive();
+  } else if (id == u"SuppressKeyInWhenActive") {
+    Keys().SetSuppressKeyInWhenActive(!Keys().SuppressKeyInWhenActive());
+    settings_.SuppressKeyInWhenActive = Keys().SuppressKeyInWhenActive();
+  } else if (id == u"ConfirmProgramExit") {
+    settings_.DontAskForClose = !settings_.DontAskForClose;
+  } else if (id == u"ExportSettings") {
+    transfer_->Run(TSettingsTransfer::Export);
+  } else if (id == u"ImportSettings") {
+    transfer_->Run(TSettingsTransfer::Import);
   } else if (id == u"Panic") {
     Panic();
   } else if (id == u"About") {
@@ -535,11 +610,10 @@ void TTransForm::DuplicatePreset() {
   Select(*presetView_, {position});
 }
 
-void TTransForm::MovePresets(const QString& id) {
+void TTransForm::MovePresets(int offset) {
   const std::vector<int> rows = SelectedPresets();
   if (rows.empty()) return;
-  const std::vector<int> moved =
-      editing_->MovePresets(rows, MoveOffset(id, editing_->Project().Count(), rows));
+  const std::vector<int> moved = editing_->MovePresets(rows, offset);
   Rebuild();
   Select(*presetView_, moved);
 }
@@ -580,13 +654,23 @@ void TTransForm::SetTranslatorsActive(const std::vector<int>& rows, bool active)
   translatorModel_->Refresh();
 }
 
-void TTransForm::MoveTranslators(const QString& id) {
+void TTransForm::MoveTranslators(int offset) {
   const std::vector<int> rows = SelectedEntries();
   if (rows.empty()) return;
-  const std::vector<int> moved =
-      editing_->MoveTranslators(rows, MoveOffset(id, translatorModel_->rowCount(), rows));
+  const std::vector<int> moved = editing_->MoveTranslators(rows, offset);
   Rebuild();
   Select(*translatorView_, moved);
+}
+
+void TTransForm::DropRows(const QTableView& view, int sourceRow, int dropRow) {
+  const std::vector<int> rows = SelectedRows(view);
+  const int offset = DragOffset(view.model()->rowCount(), rows, sourceRow, dropRow);
+  if (&view == presetView_) {
+    MovePresets(offset);
+  } else {
+    MoveTranslators(offset);
+  }
+  UpdateActions();
 }
 
 void TTransForm::DeleteTranslators(bool ask) {

@@ -14,6 +14,7 @@
 #include "app/main_window_settings.h"
 #include "app/match_glow.h"
 #include "app/recent_files.h"
+#include "app/settings_transfer_command.h"
 
 class QMenu;
 class QSplitter;
@@ -23,6 +24,7 @@ namespace korvane {
 
 class TErrorWindow;
 class TEventMonitorPanel;
+class TKeySwitches;
 class TKVHighLevel;
 class TLogWindowHost;
 class TMainActions;
@@ -35,6 +37,7 @@ class TProjectEditing;
 class TProjectFiles;
 class TProjectWatch;
 class TTranslatorListModel;
+class TSettingsStore;
 struct TDialogProposal;
 struct TFileDialogSpec;
 struct TUiState;
@@ -56,6 +59,8 @@ class TTransForm final : public QMainWindow {
     std::function<std::optional<std::string>(const std::string& title, const std::string& prompt,
                                              const std::string& text)>
         AskText;
+    // The help window before Export Settings and Import Settings.
+    std::function<std::optional<bool>(TSettingsTransfer kind, bool dontShowAgain)> ExImHelp;
   };
 
   // The controller's engine must exist; all must outlive the window.
@@ -112,6 +117,8 @@ class TTransForm final : public QMainWindow {
   void KeepSettingsUnwritten();
   // Enables and checks the commands for the state of now.
   void UpdateActions();
+  // Activates or deactivates the preset at `position`, as its check box in the list does.
+  void SetPresetActive(int position, bool active);
 
  signals:
   void eventMonitorChanged(bool on);
@@ -146,13 +153,15 @@ class TTransForm final : public QMainWindow {
   void NewPreset();
   void DeletePresets(bool ask);
   void DuplicatePreset();
-  void MovePresets(const QString& id);
+  void MovePresets(int offset);
   void RenamePreset(int position, const QString& name);
   void AddTranslator();
   void DeleteTranslators(bool ask);
   void DuplicateTranslator();
   void SetTranslatorsActive(const std::vector<int>& rows, bool active);
-  void MoveTranslators(const QString& id);
+  void MoveTranslators(int offset);
+  // Rows dragged from `sourceRow` of `view` onto `dropRow`: the selection moves by as much.
+  void DropRows(const QTableView& view, int sourceRow, int dropRow);
   void RenameTranslator(int row, const QString& name);
   void CopyTranslators(bool cut);
   void PasteTranslators();
@@ -169,6 +178,9 @@ class TTransForm final : public QMainWindow {
   void ToggleEventMonitor();
   void ToggleHighlight();
   void ShowHighlight();
+  TKeySwitches& Keys() const;
+  // The controller reads and writes the window's keys with the other settings.
+  void FollowControllerSettings();
   // The glow of the rows whose entries (and presets) matched lately.
   void ShowMatches();
   void FillRecentFiles();
@@ -188,6 +200,10 @@ class TTransForm final : public QMainWindow {
   std::unique_ptr<TPanic> panic_;
   std::unique_ptr<TLogWindowHost> log_;
   std::unique_ptr<TProjectWatch> watch_;
+  std::unique_ptr<TSettingsTransferCommand> transfer_;
+  // The controller's settings handlers before the window's, given back when it goes.
+  std::function<void(const TSettingsStore& reader)> previousReader_;
+  std::function<void(TSettingsStore& writer)> previousWriter_;
   // Qt children.
   TPresetListModel* presetModel_;
   TTranslatorListModel* translatorModel_;

@@ -1,8 +1,6 @@
 #include "ui/shell/gui_app.h"
 
-#include <QAction>
 #include <QApplication>
-#include <QMenu>
 #include <QTimer>
 #include <exception>
 #include <iostream>
@@ -40,6 +38,7 @@
 #include "ui/shell/qt_placement_window.h"
 #include "ui/shell/splash_window.h"
 #include "ui/shell/tray_icon.h"
+#include "ui/shell/tray_menu.h"
 
 namespace korvane {
 namespace {
@@ -73,7 +72,7 @@ class TGuiRun {
     if (!options_.SaveSettings) window_->KeepSettingsUnwritten();
     TTransForm& window = *window_;
     TQtPlacementWindow placement(window, true);
-    KeepWindowSettings(window, placement);
+    KeepWindowPlacement(window, placement);
     session_.LoadSettings(true);
     TStartSequence sequence(controller, window.Editing(), window.Files(), window.Recent(), boxes_,
                             window.Settings(),
@@ -90,9 +89,8 @@ class TGuiRun {
     auto activation = std::make_unique<QObject>();
     FollowApplicationActivation(controller.Engine()->Context().Keys, *activation);
     TTrayAnimation tray;
-    QMenu trayMenu;
-    BuildTrayMenu(trayMenu, tray, window);
-    tray.SetShown(true);
+    TTrayMenu trayMenu(tray, window);
+    tray.SetShown(window.Settings().ShowTrayIcon);
     TEventMonitorHost monitor(mainThread_, window.EventMonitor(), &tray);
     monitor.SetEngine(controller.Engine());
     QObject::connect(&window, &TTransForm::eventMonitorChanged, &window,
@@ -167,27 +165,21 @@ class TGuiRun {
   }
 
  private:
-  // The main window's keys come from where the controller loads its settings (the user's, or
-  // a settings file) and go back with them; the session's own keys after the window's: it
-  // knows the project that was open.
-  void KeepWindowSettings(TTransForm& window, TQtPlacementWindow& placement) {
+  // The main window's placement goes with its keys (which the window reads and writes itself),
+  // wherever the controller loads and saves them: the user's settings or a settings file.
+  void KeepWindowPlacement(TTransForm& window, TQtPlacementWindow& placement) {
     TKVHighLevel& controller = session_.Controller();
     controller.OnLoadSettings =
         [this, &window, &placement,
-         session = std::move(controller.OnLoadSettings)](const TSettingsStore& reader) {
-          if (session) session(reader);
-          window.Settings().Read(reader);
+         keys = std::move(controller.OnLoadSettings)](const TSettingsStore& reader) {
+          if (keys) keys(reader);
           startHints_ = ReadMainWindowPlacement(placement, reader, window.Settings());
-          window.ApplySettings();
         };
-    controller.OnSaveSettings = [&window, &placement,
-                                 session =
-                                     std::move(controller.OnSaveSettings)](TSettingsStore& writer) {
-      window.CollectSettings();
-      window.Settings().Write(writer);
-      WriteMainWindowPlacement(placement, writer, window.Settings());
-      if (session) session(writer);
-    };
+    controller.OnSaveSettings =
+        [&window, &placement, keys = std::move(controller.OnSaveSettings)](TSettingsStore& writer) {
+          if (keys) keys(writer);
+          WriteMainWindowPlacement(placement, writer, window.Settings());
+        };
   }
 
   // The start message is posted when the window is first shown, or at once when it does not
@@ -228,35 +220,6 @@ class TGuiRun {
       session_.Controller().Message(error.what(), kDetail);
     }
     sequence.SecondStart(*recent, documents, SamplePresetSources(ProgramFolder()));
-  }
-
-  // Exit, and Show or Minimize (the default item, also a double click on the icon). The window
-  // is only minimized, never hidden: it stays on the task bar whether or not a tray is there.
-  static void BuildTrayMenu(QMenu& menu, TTrayAnimation& tray, QMainWindow& window) {
-    QAction* exit = menu.addAction(QObject::tr("E&xit"));
-    QObject::connect(exit, &QAction::triggered, &window, &QWidget::close);
-    menu.addSeparator();
-    QAction* show = menu.addAction(QObject::tr("&Minimize"));
-    menu.setDefaultAction(show);
-    auto toggle = [&window] {
-      if (window.isMinimized() || !window.isVisible()) {
-        window.showNormal();
-        window.raise();
-        window.activateWindow();
-      } else {
-        window.showMinimized();
-      }
-    };
-    QObject::connect(show, &QAction::triggered, &window, toggle);
-    QObject::connect(&menu, &QMenu::aboutToShow, &window, [show, &window] {
-      const bool shown = window.isVisible() && !window.isMinimized();
-      show->setText(shown ? QObject::tr("&Minimize") : QObject::tr("&Show"));
-    });
-    QObject::connect(&tray.Icon(), &QSystemTrayIcon::activated, &window,
-                     [toggle](QSystemTrayIcon::ActivationReason reason) {
-                       if (reason == QSystemTrayIcon::DoubleClick) toggle();
-                     });
-    tray.Icon().setContextMenu(&menu);
   }
 
   const THeadlessOptions& options_;
