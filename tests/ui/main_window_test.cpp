@@ -21,6 +21,7 @@
 #include "ui/main/preset_list_model.h"
 #include "ui/main/translator_list_model.h"
 #include "ui/monitor/event_monitor_panel.h"
+#include "ui/monitor/log_window_host.h"
 
 namespace korvane {
 namespace {
@@ -536,7 +537,9 @@ TEST_F(MainWindow, SettingsShowInTheWindowAndComeBackFromIt) {
   settings.FriendlyDescriptions = true;
   settings.ColumnWidths = {120, 40, 200, 180, 100};
   settings.PresetListWidth = 180;
+  settings.DoNotShowLoggerWarning = true;
   window->ApplySettings();
+  EXPECT_TRUE(window->Log().DoNotShowWarning);
   EXPECT_FALSE(window->EventMonitor().isVisible());
   EXPECT_FALSE(Action("EventMonitor")->isChecked());
   EXPECT_TRUE(window->Translators().Friendly());
@@ -552,6 +555,7 @@ TEST_F(MainWindow, SettingsShowInTheWindowAndComeBackFromIt) {
   EXPECT_EQ(settings.ColumnWidths[3], 180);
   EXPECT_EQ(settings.PresetListWidth, window->PresetList().width());
   EXPECT_FALSE(settings.ShowLoggerForm);
+  EXPECT_TRUE(settings.DoNotShowLoggerWarning) << "the log window's check box goes back";
 }
 
 // Both lists have a Ctrl+D; each acts in the list that has the focus.

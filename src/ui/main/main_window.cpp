@@ -438,6 +438,7 @@ void TTransForm::ApplySettings() {
   eventMonitor_->setVisible(settings_.EventMonitor);
   emit eventMonitorChanged(settings_.EventMonitor);
   translatorModel_->SetFriendly(settings_.FriendlyDescriptions);
+  log_->DoNotShowWarning = settings_.DoNotShowLoggerWarning;
   ShowHighlight();
   Keys().SetSuppressKeysWhenActive(settings_.SuppressKeysWhenActive);
   Keys().SetSuppressKeyInWhenActive(settings_.SuppressKeyInWhenActive);
@@ -456,6 +457,7 @@ void TTransForm::CollectSettings() {
     settings_.ColumnWidths[i] = header.sectionSize(i);
   settings_.PresetListWidth = presetView_->width();
   settings_.ShowLoggerForm = log_->Form() != nullptr;
+  settings_.DoNotShowLoggerWarning = log_->DoNotShowWarning;
   settings_.SuppressKeysWhenActive = Keys().SuppressKeysWhenActive();
   settings_.SuppressKeyInWhenActive = Keys().SuppressKeyInWhenActive();
 }
