@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "app/path_helpers.h"
+#include "app/program_data.h"
 #include "app/program_identity.h"
 #include "base/text_helpers.h"
 
@@ -23,9 +24,7 @@ std::string PresetFolder(const std::string& configured, const std::string& docum
 }
 
 std::vector<std::string> SamplePresetSources(const std::string& programFolder) {
-  const fs::path folder(programFolder);
-  return {(folder / "examples").string(), (folder.parent_path() / "examples").string(),
-          (folder.parent_path() / "share" / "korvane" / "examples").string()};
+  return ProgramDataFolders(programFolder, "examples");
 }
 
 TPresetInstall InstallSamplePresets(const std::string& presetFolder,

@@ -16,8 +16,7 @@ inline constexpr const char* kSamplePresetsFolder = "Presets";
 // documents folder.
 std::string PresetFolder(const std::string& configured, const std::string& documentsFolder);
 
-// Where the sample projects may lie, in the order they are looked for: the examples beside the
-// program, beside the build folder the program runs from, and in the installed share folder.
+// Where the sample projects may lie: the program's "examples" folder (ProgramDataFolders).
 std::vector<std::string> SamplePresetSources(const std::string& programFolder);
 
 struct TPresetInstall {

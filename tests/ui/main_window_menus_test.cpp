@@ -7,8 +7,11 @@
 #include <QTest>
 #include <memory>
 
+#include "app/help_overview.h"
+#include "app/program_identity.h"
 #include "engine/translate_params.h"
 #include "main_window_fixture.h"
+#include "platform/fake/recording_shell.h"
 #include "ui/main/main_actions.h"
 #include "ui/main/preset_list_model.h"
 #include "ui/main/translator_list_model.h"
@@ -75,6 +78,19 @@ TEST_F(MainWindowMenus, MidiAndOptionsMenusHoldTheirCommands) {
     EXPECT_TRUE(Action(check)->isCheckable()) << check;
   EXPECT_EQ(Action("ConfirmProgramExit")->statusTip(),
             QStringLiteral("If checked, closing the program will require a confirmation."));
+}
+
+// F1 opens the help page that comes with the program in the browser.
+TEST_F(MainWindowMenus, HelpMenuOpensTheManualAndShowsTheAboutScreen) {
+  EXPECT_EQ(Entries(MenuNamed("HelpMenu")), (Strings{"Help Overview", "&About"}));
+  EXPECT_EQ(Action("HelpOverview")->shortcut(), QKeySequence(Qt::Key_F1));
+  TRecordingShell shell;
+  SetShell(&shell);
+  ASSERT_TRUE(Trigger("HelpOverview"));
+  SetShell(nullptr);
+  ASSERT_EQ(shell.Requests.size(), 1u);
+  EXPECT_EQ(shell.Requests[0].File, FileUrl(HelpIndexFile(ProgramFolder())));
+  EXPECT_TRUE(shell.Requests[0].Document);
 }
 
 TEST_F(MainWindowMenus, OptionsSetTheKeystrokeSwitchesAndTheExitQuestion) {

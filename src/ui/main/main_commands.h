@@ -203,6 +203,8 @@ inline constexpr std::array kMainCommands = std::to_array<TCommand>({
      true},
     {"ImportSettings", "Import Settings...", "", "", "", Options, Window, commands::Always},
 
+    {"HelpOverview", "Help Overview", "F1", "help", "Show the help manual", Help, Window,
+     commands::Always},
     {"About", "&About", "", "", "Show the lovely about screen.", Help, Window, commands::Always},
 
     {"Panic", "Panic!", "Shift+Esc", "panic", "Reset the MIDI Out device (Shift+Esc)", ToolbarOnly,
@@ -215,7 +217,7 @@ inline constexpr std::array<std::string_view, 14> kLeftToolbar = {
     "DuplicatePreset",  "RenamePreset",     "DeletePreset",    "",
     "AddTranslator",    "RenameTranslator", "CopyTranslators", "CutTranslators",
     "PasteTranslators", "DeleteTranslators"};
-inline constexpr std::array<std::string_view, 1> kRightToolbar = {"Panic"};
+inline constexpr std::array<std::string_view, 2> kRightToolbar = {"Panic", "HelpOverview"};
 
 // The command of that id; none when there is no such command.
 const TCommand* FindCommand(std::string_view id);

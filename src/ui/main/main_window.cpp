@@ -21,11 +21,13 @@
 #include <fstream>
 
 #include "app/file_dialogs.h"
+#include "app/help_overview.h"
 #include "app/kv_high_level.h"
 #include "app/message_boxes.h"
 #include "app/midi_commands.h"
 #include "app/panic.h"
 #include "app/program_exit.h"
+#include "app/program_identity.h"
 #include "app/project_editing.h"
 #include "app/project_files.h"
 #include "app/settings_store.h"
@@ -38,6 +40,7 @@
 #include "engine/trans_engine.h"
 #include "engine/translate_params.h"
 #include "engine/translator_commands.h"
+#include "platform/shell.h"
 #include "ui/main/command_state.h"
 #include "ui/main/export_import_help.h"
 #include "ui/main/main_actions.h"
@@ -304,6 +307,7 @@ void TTransForm::BuildMenus() {
   FillRecentFiles();
 
   QMenu* help = menuBar()->addMenu(tr("&Help"));
+  help->setObjectName(QStringLiteral("HelpMenu"));
   actions_->AddTo(*help, TCommandPlace::Help);
 }
 
@@ -542,6 +546,8 @@ bool TTransForm::RunCommand(const QString& id) {
     transfer_->Run(TSettingsTransfer::Import);
   } else if (id == u"Panic") {
     Panic();
+  } else if (id == u"HelpOverview") {
+    ShowHelp();
   } else if (id == u"About") {
     ShowAbout();
   } else {
@@ -778,6 +784,12 @@ void TTransForm::ShowAbout() {
   auto* about = new TSplashWindow(this);
   about->setAttribute(Qt::WA_DeleteOnClose);
   about->ShowUntilClicked();
+}
+
+void TTransForm::ShowHelp() {
+  TShell* shell = GetShell();
+  if (shell == nullptr) return;
+  ShowHelpOverview(*shell, boxes_, ProgramFolder());
 }
 
 void TTransForm::ToggleEventMonitor() {

@@ -175,6 +175,8 @@ class TTransForm final : public QMainWindow {
   void Panic();
   // The splash window as the about screen.
   void ShowAbout();
+  // The help manual in the browser.
+  void ShowHelp();
   void ToggleEventMonitor();
   void ToggleHighlight();
   void ShowHighlight();
