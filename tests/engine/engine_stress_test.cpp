@@ -13,6 +13,7 @@
 #include "engine/trans_engine.h"
 #include "engine/trans_list.h"
 #include "engine_test_support.h"
+#include "support/patience.h"
 
 namespace korvane {
 namespace {
@@ -148,8 +149,15 @@ TEST(EngineStress, EventsFlowWhileTheProjectChanges) {
         engine.TimerFired(static_cast<int32_t>(1));
     });
 
-    const auto end = std::chrono::steady_clock::now() + kRunTime;
-    while (std::chrono::steady_clock::now() < end) {
+    // At least the run time, and on a loaded machine until the dispatcher and the main thread
+    // have each had a turn at the actions (not forever: the checks below then fail).
+    const auto start = std::chrono::steady_clock::now();
+    auto bothRan = [&] {
+      return TProbeAction::RunsAtLevel[1] > dispatcherRunsBefore &&
+             TProbeAction::RunsAtLevel[3] > mainRunsBefore;
+    };
+    for (auto now = start; now < start + kRunTime || (!bothRan() && now < start + test::kPatience);
+         now = std::chrono::steady_clock::now()) {
       loop.ServePending();
       ChangeProject(engine, random);
     }

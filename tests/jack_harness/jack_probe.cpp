@@ -1,9 +1,18 @@
 #include "jack_probe.h"
 
+#include <chrono>
 #include <stdexcept>
+#include <thread>
 #include <utility>
 
 namespace korvane::test {
+namespace {
+
+// Up to ten seconds for a removed port's name to come free.
+constexpr int kRegisterAttempts = 200;
+constexpr std::chrono::milliseconds kRegisterRetry{50};
+
+}  // namespace
 
 TJackProbe::TJackProbe(const std::string& clientName, TDirection direction, TProcess process,
                        bool activate)
@@ -50,7 +59,13 @@ void TJackProbe::RemovePort() {
 
 void TJackProbe::RestorePort() {
   if (port_.load()) return;
+  // PipeWire's JACK lets go of a removed port's name a little later, so the same name may be
+  // refused for a while.
   jack_port_t* port = RegisterPort();
+  for (int attempt = 0; !port && attempt < kRegisterAttempts; ++attempt) {
+    std::this_thread::sleep_for(kRegisterRetry);
+    port = RegisterPort();
+  }
   if (!port) throw std::runtime_error("probe port " + portName_ + " cannot be registered again");
   port_.store(port);
   if (jack_activate(client_) != 0) {
