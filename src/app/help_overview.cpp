@@ -5,6 +5,7 @@
 
 #include "app/message_boxes.h"
 #include "app/program_data.h"
+#include "base/text_helpers.h"
 #include "platform/shell.h"
 
 namespace korvane {
@@ -20,20 +21,13 @@ std::string HelpIndexFile(const std::string& programFolder) {
 }
 
 std::string FileUrl(const std::string& path) {
-  static constexpr char kHex[] = "0123456789ABCDEF";
   std::string url = "file://";
   for (const char c : path) {
     const auto byte = static_cast<unsigned char>(c);
     const bool plain = (byte >= 'a' && byte <= 'z') || (byte >= 'A' && byte <= 'Z') ||
                        (byte >= '0' && byte <= '9') || byte == '-' || byte == '.' || byte == '_' ||
                        byte == '~' || byte == '/';
-    if (plain) {
-      url += c;
-    } else {
-      url += '%';
-      url += kHex[byte >> 4];
-      url += kHex[byte & 0xF];
-    }
+    url += plain ? std::string(1, c) : "%" + HexField(byte, 2, 2);
   }
   return url;
 }

@@ -26,21 +26,10 @@ esac
 dir=$(mktemp -d)
 pid=
 trap '[[ -n $pid ]] && kill -KILL $pid 2>/dev/null; rm -rf "$dir"' EXIT
-export XDG_CONFIG_HOME=$dir/config
-# The sample presets a windowed start installs go to a documents folder of its own.
-mkdir -p "$XDG_CONFIG_HOME"
-echo "XDG_DOCUMENTS_DIR=\"$dir/documents\"" >"$XDG_CONFIG_HOME/user-dirs.dirs"
+source "$(dirname "$0")/program_run.sh"
+use_own_home "$dir"
 project=$dir/moved.kvpj
 settings="$XDG_CONFIG_HOME/Velk Software/Velk's Korvane Pro/$(basename "$program").ini"
-
-# Polls the condition for at most 30 s.
-wait_for() {
-  for ((i = 0; i < 300; i++)); do
-    eval "$1" && return 0
-    sleep 0.1
-  done
-  return 1
-}
 
 # timeout passes the signal on to the program, and ends a program that does not stop.
 timeout 60 "$program" "${mode[@]}" --midi-backend loopback --loopback-in Keys \
@@ -56,19 +45,7 @@ if ! kill -0 $pid 2>/dev/null; then
   exit 1
 fi
 kill -"$signal" $pid
-wait $pid
-status=$?
-pid=
-if [[ $status -ne 0 ]]; then
-  echo "exit status $status after SIG$signal, not 0:" >&2
-  cat "$dir/err" >&2
-  exit 1
-fi
-if ! grep -qxF "CurrentProject=$project"$'\r' "$settings"; then
-  echo "the settings were not saved with the project:" >&2
-  cat "$settings" >&2
-  exit 1
-fi
+expect_orderly_end "SIG$signal" "$dir/err" "$settings" "$project"
 if [[ ${3:-} == --windows ]] && grep -q "running headless" "$dir/err"; then
   echo "the program ran headless instead of with its windows:" >&2
   cat "$dir/err" >&2

@@ -11,20 +11,12 @@ examples=$here/../../examples
 dir=$(mktemp -d)
 pid=
 trap '[[ -n $pid ]] && kill -KILL $pid 2>/dev/null; rm -rf "$dir"' EXIT
-export XDG_CONFIG_HOME=$dir/config
+source "$here/program_run.sh"
+use_own_home "$dir"
 settings="$XDG_CONFIG_HOME/Velk Software/Velk's Korvane Pro/$(basename "$program").ini"
 mkdir -p "$(dirname "$settings")"
 # Nobody is there to answer the quit question.
 printf '[Current]\r\nDontAskForClose=1\r\n' >"$settings"
-
-# Polls the condition for at most 30 s.
-wait_for() {
-  for ((i = 0; i < 300; i++)); do
-    eval "$1" && return 0
-    sleep 0.1
-  done
-  return 1
-}
 
 # The long linger keeps it running until it is asked to shut down.
 timeout 90 "$program" --verbose --loopback-in Controller --loopback-out Synth \
@@ -54,16 +46,4 @@ if ! "$program" --headless --loopback-in Trigger --no-save-settings \
   cat "$dir/sender" >&2
   exit 1
 fi
-wait $pid
-status=$?
-pid=
-if [[ $status -ne 0 ]]; then
-  echo "exit status $status after the shutdown request, not 0:" >&2
-  cat "$dir/err" >&2
-  exit 1
-fi
-if ! grep -qxF "CurrentProject=$examples/knob_to_cc.kvpj"$'\r' "$settings"; then
-  echo "the settings were not saved with the project:" >&2
-  cat "$settings" >&2
-  exit 1
-fi
+expect_orderly_end "the shutdown request" "$dir/err" "$settings" "$examples/knob_to_cc.kvpj"
