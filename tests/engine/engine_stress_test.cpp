@@ -149,14 +149,17 @@ TEST(EngineStress, EventsFlowWhileTheProjectChanges) {
         engine.TimerFired(static_cast<int32_t>(1));
     });
 
-    // At least the run time, and on a loaded machine until the dispatcher and the main thread
-    // have each had a turn at the actions (not forever: the checks below then fail).
+    // At least the run time, and on a loaded machine until MIDI has gone out, activity has
+    // been reported and the dispatcher and the main thread have each had a turn at the actions
+    // (not forever: the checks below then fail).
     const auto start = std::chrono::steady_clock::now();
-    auto bothRan = [&] {
-      return TProbeAction::RunsAtLevel[1] > dispatcherRunsBefore &&
+    auto allHappened = [&] {
+      return midiOut.Short.load() > 0 && reports.load() > 0 &&
+             TProbeAction::RunsAtLevel[1] > dispatcherRunsBefore &&
              TProbeAction::RunsAtLevel[3] > mainRunsBefore;
     };
-    for (auto now = start; now < start + kRunTime || (!bothRan() && now < start + test::kPatience);
+    for (auto now = start;
+         now < start + kRunTime || (!allHappened() && now < start + test::kPatience);
          now = std::chrono::steady_clock::now()) {
       loop.ServePending();
       ChangeProject(engine, random);
