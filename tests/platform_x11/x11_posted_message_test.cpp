@@ -35,7 +35,8 @@ class X11PostedMessages : public ::testing::Test {
     window = xcb_generate_id(connection);
     xcb_create_window(connection, XCB_COPY_FROM_PARENT, window, screen->root, 0, 0, 100, 100, 0,
                       XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, 0, nullptr);
-    xcb_flush(connection);
+    // A round trip, so the server has made the window before another connection posts to it.
+    std::free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
     reader.emplace(other->Get());
   }
   void TearDown() override {
