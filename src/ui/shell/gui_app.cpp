@@ -67,107 +67,126 @@ class TGuiRun {
       if (!events) return kExitUsage;
     }
     if (!session_.Begin()) return kExitOk;
+    MakeWindows();
+    ShowWindows();
+    ServeTheLoop();
+    // Queued behind the start message, so that it finds the ports open and the project loaded.
+    if (events) {
+      replay_.emplace(std::move(*events), options_.ReplayLingerMs, *session_.Loopback(),
+                      session_.Controller(), [this] { window_->CloseWithoutAsking(); });
+      mainThread_.Post([this] { replay_->Start(); });
+    }
+    // Alive until the loop ends: what `shown` starts may look at it later. Queued behind the
+    // start message, so that it finds the controller started.
+    TGuiParts parts{session_, *window_, window_->Log(), errors_, *sequence_, splash_.get()};
+    if (shown) mainThread_.Post([&shown, &parts] { shown(parts); });
+    QApplication::exec();
+    return End();
+  }
+
+ private:
+  // The main window with its keys and placement, the start steps, and what shows activity.
+  void MakeWindows() {
     TKVHighLevel& controller = session_.Controller();
     window_ = std::make_unique<TTransForm>(controller, mainThread_, boxes_, errors_);
     if (!options_.SaveSettings) window_->KeepSettingsUnwritten();
     TTransForm& window = *window_;
-    TQtPlacementWindow placement(window, true);
-    KeepWindowPlacement(window, placement);
+    placement_.emplace(window, true);
+    KeepWindowPlacement();
     session_.LoadSettings(true);
-    TStartSequence sequence(controller, window.Editing(), window.Files(), window.Recent(), boxes_,
-                            window.Settings(),
-                            TStartSequence::TWindow{nullptr, [&window] { window.ShowProject(); }});
-    sequence.OpenPorts = [this] { session_.OpenPorts(); };
-    controller.OnUnassignedAliases = [&sequence](const TMidiAliasList& aliases) {
-      sequence.UnassignedAliases(aliases);
+    sequence_.emplace(controller, window.Editing(), window.Files(), window.Recent(), boxes_,
+                      window.Settings(),
+                      TStartSequence::TWindow{nullptr, [&window] { window.ShowProject(); }});
+    sequence_->OpenPorts = [this] { session_.OpenPorts(); };
+    controller.OnUnassignedAliases = [this](const TMidiAliasList& aliases) {
+      sequence_->UnassignedAliases(aliases);
     };
-    const TWindowStart plan = PlanWindowStart(window.Settings(), startHints_);
-    std::unique_ptr<TSplashWindow> splash;
-    TStartMessages messages(
-        mainThread_, {[&] { StartMessage(window, sequence); }, [&] { SecondStart(sequence); }});
-    // Gone before the engine is.
-    auto activation = std::make_unique<QObject>();
-    FollowApplicationActivation(controller.Engine()->Context().Keys, *activation);
-    TTrayAnimation tray;
-    TTrayMenu trayMenu(tray, window);
-    tray.SetShown(window.Settings().ShowTrayIcon);
-    TEventMonitorHost monitor(mainThread_, window.EventMonitor(), &tray);
-    monitor.SetEngine(controller.Engine());
+    messages_.emplace(
+        mainThread_, TStartMessages::TSteps{[this] { StartMessage(); }, [this] { SecondStart(); }});
+    activation_ = std::make_unique<QObject>();
+    FollowApplicationActivation(controller.Engine()->Context().Keys, *activation_);
+    tray_ = std::make_unique<TTrayAnimation>();
+    trayMenu_ = std::make_unique<TTrayMenu>(*tray_, window);
+    tray_->SetShown(window.Settings().ShowTrayIcon);
+    monitor_.emplace(mainThread_, window.EventMonitor(), tray_.get());
+    monitor_->SetEngine(controller.Engine());
     QObject::connect(&window, &TTransForm::eventMonitorChanged, &window,
-                     [&monitor, &tray](bool on) {
-                       monitor.Update(on, tray.Shown() && tray.AnimationPossible());
-                     });
-    if (plan.Splash) {
-      splash = std::make_unique<TSplashWindow>();
-      QObject::connect(splash.get(), &TSplashWindow::dismissed, &window,
-                       [&messages] { messages.SplashHidden(); });
-      messages.SetSplashTiming(true);
-      splash->ShowTimed(kSplashShowMs);
-    }
-    ShowMainWindow(window, plan, tray.Shown(), messages);
-    monitor.Update(window.EventMonitorOn(), tray.Shown() && tray.AnimationPossible());
+                     [this](bool on) { UpdateMonitor(on); });
+  }
 
-    QTimer devices;
-    QObject::connect(&devices, &QTimer::timeout, [&controller] { controller.PollDevices(); });
-    devices.start(static_cast<int>(kDevicePollInterval.count()));
-    QTimer stop;
-    QObject::connect(&stop, &QTimer::timeout, &window, [&window] {
+  // The tray icon animates only where it shows.
+  void UpdateMonitor(bool on) {
+    monitor_->Update(on, tray_->Shown() && tray_->AnimationPossible());
+  }
+
+  // The splash window when the settings ask for it, then the main window.
+  void ShowWindows() {
+    const TWindowStart plan = PlanWindowStart(window_->Settings(), startHints_);
+    if (plan.Splash) {
+      splash_ = std::make_unique<TSplashWindow>();
+      QObject::connect(splash_.get(), &TSplashWindow::dismissed, window_.get(),
+                       [this] { messages_->SplashHidden(); });
+      messages_->SetSplashTiming(true);
+      splash_->ShowTimed(kSplashShowMs);
+    }
+    ShowMainWindow(plan);
+    UpdateMonitor(window_->EventMonitorOn());
+  }
+
+  // What the loop serves besides the windows: device polls, stop signals, shutdown requests
+  // from other programs, and what the loopback outputs received.
+  void ServeTheLoop() {
+    TTransForm& window = *window_;
+    TKVHighLevel& controller = session_.Controller();
+    QObject::connect(&devices_, &QTimer::timeout, [&controller] { controller.PollDevices(); });
+    devices_.start(static_cast<int>(kDevicePollInterval.count()));
+    QObject::connect(&stop_, &QTimer::timeout, &window, [&window] {
       if (ProgramStopRequested()) window.CloseWithoutAsking();
     });
-    stop.start(kStopPollMs);
-    const std::unique_ptr<TPostedMessageFilter> posted =
-        TPostedMessageFilter::Install(window, [&window](const TPostedMessage& message) {
-          if (IsShutdownRequest(message.Message, message.WParam)) window.ExternalShutdown();
-        });
+    stop_.start(kStopPollMs);
+    posted_ = TPostedMessageFilter::Install(window, [&window](const TPostedMessage& message) {
+      if (IsShutdownRequest(message.Message, message.WParam)) window.ExternalShutdown();
+    });
     // With the loopback back end, what the program sends has nowhere to go but the output.
-    QTimer sent;
-    TLoopbackMidiSystem* loopback = session_.Loopback();
-    if (loopback != nullptr) {
-      QObject::connect(&sent, &QTimer::timeout,
+    if (TLoopbackMidiSystem* loopback = session_.Loopback(); loopback != nullptr) {
+      QObject::connect(&sent_, &QTimer::timeout,
                        [loopback] { PrintLoopbackSent(*loopback, std::cout); });
-      sent.start(kPrintSentMs);
+      sent_.start(kPrintSentMs);
     }
-    // Queued behind the start message, so that it finds the ports open and the project loaded.
-    std::optional<TGuiReplay> replay;
-    if (events) {
-      replay.emplace(std::move(*events), options_.ReplayLingerMs, *loopback, controller,
-                     [&window] { window.CloseWithoutAsking(); });
-      mainThread_.Post([&replay] { replay->Start(); });
-    }
-    // Alive until the loop ends: what `shown` starts may look at it later. Queued behind the
-    // start message, so that it finds the controller started.
-    TGuiParts parts{session_, window, window.Log(), errors_, sequence, splash.get()};
-    if (shown) mainThread_.Post([&shown, &parts] { shown(parts); });
     // Closing the main window ends the program, whatever other window is open.
     QApplication::setQuitOnLastWindowClosed(false);
     QObject::connect(&window, &TTransForm::closed, qApp, &QCoreApplication::quit);
     // The settings are written after the window has gone.
     QObject::connect(&window, &TTransForm::closed, &window,
-                     [&placement, &window] { placement.KeepVisible(window.isVisible()); });
-    QApplication::exec();
+                     [this] { placement_->KeepVisible(window_->isVisible()); });
+  }
 
-    // Nothing shows what happens any more; then the controller ends.
-    splash.reset();
-    controller.OnUnassignedAliases = nullptr;
-    activation.reset();
+  // Nothing shows what happens any more; then the controller ends.
+  int End() {
+    TTransForm& window = *window_;
+    splash_.reset();
+    session_.Controller().OnUnassignedAliases = nullptr;
+    activation_.reset();
     window.Log().Close();
-    monitor.Update(false, false);
-    monitor.SetEngine(nullptr);
-    tray.SetShown(false);
+    monitor_->Update(false, false);
+    monitor_->SetEngine(nullptr);
+    tray_->SetShown(false);
     errors_.Close();
     // A close the user confirmed has written the settings back already.
     const bool saved = window.CloseConfirmed();
     // The window outlives the engine, which ending the session destroys.
     window.StopFollowingProject();
     session_.End(options_.SaveSettings && !saved);
-    if (loopback != nullptr) PrintLoopbackSent(*loopback, std::cout);
+    if (TLoopbackMidiSystem* loopback = session_.Loopback(); loopback != nullptr)
+      PrintLoopbackSent(*loopback, std::cout);
     return kExitOk;
   }
 
- private:
   // The main window's placement goes with its keys (which the window reads and writes itself),
   // wherever the controller loads and saves them: the user's settings or a settings file.
-  void KeepWindowPlacement(TTransForm& window, TQtPlacementWindow& placement) {
+  void KeepWindowPlacement() {
+    TTransForm& window = *window_;
+    TQtPlacementWindow& placement = *placement_;
     TKVHighLevel& controller = session_.Controller();
     controller.OnLoadSettings =
         [this, &window, &placement,
@@ -184,10 +203,10 @@ class TGuiRun {
 
   // The start message is posted when the window is first shown, or at once when it does not
   // show normally. It stays hidden only when a tray icon can bring it back.
-  void ShowMainWindow(TTransForm& window, const TWindowStart& plan, bool trayShown,
-                      TStartMessages& messages) {
-    if (plan.PostStartAtOnce()) messages.PostStart();
-    if (!plan.Visible && trayShown) return;
+  void ShowMainWindow(const TWindowStart& plan) {
+    TTransForm& window = *window_;
+    if (plan.PostStartAtOnce()) messages_->PostStart();
+    if (!plan.Visible && tray_->Shown()) return;
     if (plan.Minimized) {
       window.showMinimized();
     } else if (startHints_.StartState == TWindowState::Maximized) {
@@ -195,17 +214,17 @@ class TGuiRun {
     } else {
       window.show();
     }
-    messages.PostStart();
+    messages_->PostStart();
   }
 
   // The log window reopens when it was open at the last exit, once the window shows.
-  static void StartMessage(TTransForm& window, TStartSequence& sequence) {
-    if (window.isVisible() && window.Settings().ShowLoggerForm) window.Log().Open();
-    sequence.DeferredStart();
+  void StartMessage() {
+    if (window_->isVisible() && window_->Settings().ShowLoggerForm) window_->Log().Open();
+    sequence_->DeferredStart();
   }
 
   // Recent files stay with the user whatever settings file the run was given.
-  void SecondStart(TStartSequence& sequence) {
+  void SecondStart() {
     std::unique_ptr<TSectionStore> recent;
     try {
       recent = OpenRegistryStore(ReadKeyPath(), false);
@@ -219,7 +238,7 @@ class TGuiRun {
     } catch (const std::exception& error) {
       session_.Controller().Message(error.what(), kDetail);
     }
-    sequence.SecondStart(*recent, documents, SamplePresetSources(ProgramFolder()));
+    sequence_->SecondStart(*recent, documents, SamplePresetSources(ProgramFolder()));
   }
 
   const THeadlessOptions& options_;
@@ -231,6 +250,21 @@ class TGuiRun {
   // Made before and destroyed after the windows.
   TControllerSession session_;
   std::unique_ptr<TTransForm> window_;
+  // The parts of a run, gone before the window, in the reverse order they were made in.
+  std::optional<TQtPlacementWindow> placement_;
+  std::optional<TStartSequence> sequence_;
+  std::unique_ptr<TSplashWindow> splash_;
+  std::optional<TStartMessages> messages_;
+  // Gone before the engine is.
+  std::unique_ptr<QObject> activation_;
+  std::unique_ptr<TTrayAnimation> tray_;
+  std::unique_ptr<TTrayMenu> trayMenu_;
+  std::optional<TEventMonitorHost> monitor_;
+  QTimer devices_;
+  QTimer stop_;
+  QTimer sent_;
+  std::unique_ptr<TPostedMessageFilter> posted_;
+  std::optional<TGuiReplay> replay_;
 };
 
 }  // namespace
